@@ -1,0 +1,29 @@
+# What a user types. Every target first installs missing Debian packages.
+BUILD ?= build
+BENCH_BUILD ?= build-release
+JOBS ?= $(shell nproc)
+
+.PHONY: all bootstrap build test bench run clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRINEL_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: bootstrap
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target tovrinel_bench
+	$(BENCH_BUILD)/bin/tovrinel_bench
+
+run: build
+	scripts/run-island $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(BENCH_BUILD)

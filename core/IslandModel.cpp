@@ -1,0 +1,117 @@
+#include "core/IslandModel.h"
+
+#include "core/AppsService.h"
+#include "core/BatteryService.h"
+#include "core/DisplayTexts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovrinel {
+
+IslandModel::IslandModel(const IslandPorts& ports)
+    : ports_(ports)
+    , widthSpring_(idleWidthFraction, idleWidthFraction)
+    , heightSpring_(idleHeightFraction, idleHeightFraction)
+    , mediaService_(ports.registry, ports.scripts, ports.images)
+    , metricsService_(ports.host)
+    , frameClock_(ports.display)
+{
+    widthScale_ = idleWidthFraction;
+    heightScale_ = idleHeightFraction;
+    frameClock_.onTick = [model = anchor_.handle()](double dt) {
+        if (auto* self = model.lock())
+            self->tick(dt);
+    };
+    frameClock_.start();
+    refreshUseful();
+}
+
+void IslandModel::setExpanded(bool expanded)
+{
+    expanded_ = expanded;
+    widthSpring_.target = expanded ? 1.0 : idleWidthFraction;
+    heightSpring_.target = expanded ? 1.0 : idleHeightFraction;
+    if (expanded) {
+        startPolling();
+        refreshUseful();
+    } else if (pollTimer_) {
+        pollTimer_->invalidate();
+        pollTimer_.reset();
+    }
+}
+
+void IslandModel::tick(double dt)
+{
+    const double w = widthSpring_.update(dt);
+    const double h = heightSpring_.update(dt);
+
+    double p = (w - idleWidthFraction) / widthSpan;
+    p = p >= 0 ? std::min(p, 1.0) : 0.0; // negative or NaN: 0
+    const double o = p * p * (3 - 2 * p);
+
+    if (std::abs(w - widthScale()) > 0.00005 || std::abs(h - heightScale()) > 0.00005
+        || std::abs(o - contentOpacity()) > 0.0005) {
+        widthScale_ = w;
+        heightScale_ = h;
+        contentOpacity_ = o;
+    }
+}
+
+void IslandModel::refreshUseful()
+{
+    // Every reading comes before any text is assigned, the processor before the memory.
+    media_ = mediaService_.snapshot();
+    const double cpu = metricsService_.sampleCPU();
+    const double ram = metricsService_.sampleRAM();
+    cpuText_ = DisplayTexts::cpuText(cpu);
+    ramText_ = DisplayTexts::ramText(ram);
+    batteryText_ = DisplayTexts::batteryText(BatteryService::sample(ports_.power));
+    apps_ = AppsService::runningApps(ports_.registry, appsLimit);
+
+    DisplayTexts::DateFormatter formatter("EEEE, MMM d");
+    calendarTitle_ = formatter.format(ports_.clock.now());
+    formatter.setPattern("h:mm a");
+    calendarSubtitle_ = "Now  " + formatter.format(ports_.clock.now());
+}
+
+void IslandModel::startPolling()
+{
+    if (pollTimer_)
+        pollTimer_->invalidate();
+    // The firing only queues the refresh; it runs on a later turn of the main loop.
+    pollTimer_ = ports_.scheduler.scheduleRepeating(pollInterval, [model = anchor_.handle(), &scheduler = ports_.scheduler] {
+        scheduler.runLater([model] {
+            if (auto* self = model.lock())
+                self->refreshUseful();
+        });
+    });
+}
+
+void IslandModel::togglePlayPause()
+{
+    mediaService_.sendPlayPause();
+    afterTransport();
+}
+
+void IslandModel::next()
+{
+    mediaService_.sendNextTrack();
+    afterTransport();
+}
+
+void IslandModel::previous()
+{
+    mediaService_.sendPreviousTrack();
+    afterTransport();
+}
+
+void IslandModel::afterTransport()
+{
+    ports_.scheduler.runAfter(transportRefreshDelay, [model = anchor_.handle()] {
+        if (auto* self = model.lock())
+            self->refreshUseful();
+    });
+}
+
+} // namespace tovrinel

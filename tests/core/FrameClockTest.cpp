@@ -1,0 +1,119 @@
+#include "core/FrameClock.h"
+#include "tests/support/FakePlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+using namespace tovrinel;
+using tovrinel::test::FakeDisplay;
+
+namespace {
+
+struct Clocked {
+    FakeDisplay display;
+    FrameClock clock { display };
+    std::vector<double> steps;
+
+    Clocked()
+    {
+        clock.onTick = [this](double dt) { steps.push_back(dt); };
+        clock.start();
+    }
+};
+
+} // namespace
+
+TEST(FrameClock, StartMakesOneLinkAtTheStatedRate)
+{
+    Clocked c;
+    ASSERT_EQ(c.display.linksMade, 1);
+    EXPECT_TRUE(c.display.link()->added);
+    EXPECT_EQ(c.display.link()->range.minimum, 60);
+    EXPECT_EQ(c.display.link()->range.maximum, 120);
+    EXPECT_EQ(c.display.link()->range.preferred, 120);
+
+    c.clock.start(); // a second start changes nothing
+    EXPECT_EQ(c.display.linksMade, 1);
+    c.display.link()->frame(10.0, 1.0 / 60);
+    EXPECT_EQ(c.steps.size(), 1u);
+}
+
+TEST(FrameClock, ElapsedTimesAreCleaned)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double previous; // 0: this is the first frame
+        double timestamp;
+        double duration;
+        double expected;
+    };
+    const Case cases[] = {
+        { "first frame uses the frame duration", 0, 5.0, 1.0 / 120, 1.0 / 120 },
+        { "first frame without a duration", 0, 5.0, 0, 1.0 / 120 },
+        { "a normal frame", 5.0, 5.0 + 1.0 / 60, 1.0 / 60, 1.0 / 60 },
+        { "exactly 0.05 s", 0.05, 0.1, 1.0 / 60, 0.05 }, // 0.1 - 0.05 is exact
+        { "a stall", 5.0, 5.2, 1.0 / 60, 1.0 / 60 },
+        { "the same timestamp", 5.0, 5.0, 1.0 / 120, 1.0 / 120 },
+        { "a timestamp that went back", 5.0, 4.9, 1.0 / 120, 1.0 / 120 },
+        { "not a number", 5.0, nan, 0, 1.0 / 120 },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Clocked c;
+        if (k.previous != 0)
+            c.display.link()->frame(k.previous, k.duration);
+        c.steps.clear();
+        c.display.link()->frame(k.timestamp, k.duration);
+        ASSERT_EQ(c.steps.size(), 1u);
+        EXPECT_NEAR(c.steps[0], k.expected, 1e-12);
+        EXPECT_GT(c.steps[0], 0);
+    }
+}
+
+TEST(FrameClock, WithoutAScreenItStaysStoppedUntilOneAppears)
+{
+    FakeDisplay display;
+    display.main.reset();
+    display.all.clear();
+    FrameClock clock(display);
+    int ticks = 0;
+    clock.onTick = [&](double) { ++ticks; };
+    clock.start();
+    EXPECT_FALSE(clock.isRunning());
+    EXPECT_EQ(display.linksMade, 0);
+
+    display.all = { Screen { 7, { 0, 0, 800, 600 } } };
+    clock.start(); // falls back to the first screen
+    EXPECT_TRUE(clock.isRunning());
+    EXPECT_EQ(display.lastScreen, 7u);
+    display.link()->frame(1.0, 1.0 / 60);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(FrameClock, FramesWithoutHandlerStillAdvanceTheClock)
+{
+    FakeDisplay display;
+    FrameClock clock(display);
+    clock.start();
+    display.link()->frame(3.0, 1.0 / 60);
+    EXPECT_EQ(clock.lastMediaTime(), 3.0);
+}
+
+TEST(FrameClock, LinkDoesNotKeepTheClockAlive)
+{
+    FakeDisplay display;
+    auto clock = std::make_unique<FrameClock>(display);
+    int ticks = 0;
+    clock->onTick = [&](double) { ++ticks; };
+    clock->start();
+    auto* link = display.link();
+    auto proxy = link->target; // the link's strong hold on its target outlives the clock
+    auto survivor = std::make_unique<test::FakeDisplayLink>(proxy);
+    survivor->added = true;
+    clock.reset();
+    survivor->frame(1.0, 1.0 / 60);
+    EXPECT_EQ(ticks, 0);
+}

@@ -1,0 +1,226 @@
+#include "core/IslandModel.h"
+#include "tests/support/FakePlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+using namespace tovrinel;
+using tovrinel::test::FakePlatform;
+
+namespace {
+
+struct Island {
+    FakePlatform platform;
+    IslandModel model { platform.ports() };
+    int signals = 0;
+
+    Island()
+    {
+        model.objectWillChange.subscribe([this] { ++signals; });
+    }
+
+    // Steps the model n frames of dt; returns the frame numbers (from 1) on which it
+    // published a change.
+    std::vector<int> frames(int n, double dt)
+    {
+        std::vector<int> published;
+        for (int i = 1; i <= n; ++i) {
+            const int before = signals;
+            model.tick(dt);
+            if (signals != before)
+                published.push_back(i);
+        }
+        return published;
+    }
+};
+
+} // namespace
+
+TEST(IslandModel, StartsCollapsedOnTheMusicTab)
+{
+    Island island;
+    const auto& m = island.model;
+    EXPECT_FALSE(m.expanded());
+    EXPECT_EQ(m.selectedTab(), IslandTab::music);
+    EXPECT_EQ(m.widthScale(), 0.4421052631578947);
+    EXPECT_EQ(m.heightScale(), 0.2236842105263158);
+    EXPECT_EQ(m.contentOpacity(), 0.0);
+    EXPECT_TRUE(m.frameClock().isRunning());
+}
+
+TEST(IslandModel, ExpansionFollowsTheSprings)
+{
+    Island island;
+    island.model.setExpanded(true);
+    island.frames(10, 1.0 / 120);
+    EXPECT_NEAR(island.model.widthScale(), 0.8302, 0.00005);
+    EXPECT_NEAR(island.model.heightScale(), 0.7638, 0.00005);
+    EXPECT_NEAR(island.model.contentOpacity(), 0.7786, 0.00005);
+
+    int widthRest = 0, heightRest = 0;
+    auto published = island.frames(70, 1.0 / 120); // frames 11..80
+    Island again; // replayed frame by frame to see when each spring rests
+    again.model.setExpanded(true);
+    for (int i = 1; i <= 80; ++i) {
+        again.frames(1, 1.0 / 120);
+        if (!widthRest && again.model.widthSpring().value == 1.0)
+            widthRest = i;
+        if (!heightRest && again.model.heightSpring().value == 1.0)
+            heightRest = i;
+    }
+    EXPECT_EQ(widthRest, 69);
+    EXPECT_EQ(heightRest, 71);
+    ASSERT_FALSE(published.empty());
+    EXPECT_EQ(published.back() + 10, 61); // the last assignment
+    EXPECT_NEAR(island.model.widthScale(), 0.99997, 0.000005);
+    EXPECT_NEAR(island.model.heightScale(), 0.99996, 0.000005);
+    EXPECT_LT(island.model.widthScale(), 1.0);
+}
+
+TEST(IslandModel, SixtyHertzSeesEveryOtherState)
+{
+    Island at60, at120;
+    at60.model.setExpanded(true);
+    at120.model.setExpanded(true);
+    at60.frames(5, 1.0 / 60);
+    at120.frames(10, 1.0 / 120);
+    EXPECT_DOUBLE_EQ(at60.model.widthScale(), at120.model.widthScale());
+    EXPECT_DOUBLE_EQ(at60.model.contentOpacity(), at120.model.contentOpacity());
+}
+
+TEST(IslandModel, CollapseFadesTheContentAndComesToRest)
+{
+    Island island;
+    island.model.setExpanded(true);
+    island.frames(100, 1.0 / 120);
+    island.model.setExpanded(false);
+    island.frames(20, 1.0 / 120);
+    EXPECT_LT(island.model.contentOpacity(), 0.01);
+
+    auto published = island.frames(100, 1.0 / 120); // frames 21..120
+    ASSERT_FALSE(published.empty());
+    EXPECT_LE(published.back() + 20, 61);
+    EXPECT_NEAR(island.model.widthScale(), IslandModel::idleWidthFraction, 0.00005);
+    EXPECT_NEAR(island.model.heightScale(), IslandModel::idleHeightFraction, 0.00005);
+    EXPECT_NEAR(island.model.contentOpacity(), 0.0, 0.0005);
+}
+
+TEST(IslandModel, AtRestNothingIsPublished)
+{
+    Island island;
+    const int before = island.signals;
+    island.frames(50, 1.0 / 120);
+    EXPECT_EQ(island.signals, before);
+}
+
+TEST(IslandModel, RepeatedSetExpandedSignalsEachTime)
+{
+    Island island;
+    // Only the assignment of expanded signals; the refresh's own signals are counted apart.
+    int expandedSignals = 0;
+    bool last = island.model.expanded();
+    island.model.objectWillChange.subscribe([&] { ++expandedSignals; });
+    island.model.setExpanded(false);
+    EXPECT_EQ(island.model.widthSpring().target, IslandModel::idleWidthFraction);
+    EXPECT_EQ(expandedSignals, 1); // collapsing refreshes nothing
+    EXPECT_EQ(island.model.expanded(), last);
+    expandedSignals = 0;
+    island.model.setExpanded(true);
+    const int perExpansion = expandedSignals;
+    island.model.setExpanded(true);
+    EXPECT_EQ(expandedSignals, 2 * perExpansion);
+    EXPECT_EQ(island.model.widthSpring().target, 1.0);
+    EXPECT_EQ(island.model.heightSpring().target, 1.0);
+}
+
+TEST(IslandModel, ReversalInMidMotionContinuesSmoothly)
+{
+    Island island;
+    island.model.setExpanded(true);
+    island.frames(8, 1.0 / 120);
+    const double speed = island.model.widthSpring().velocity;
+    const double width = island.model.widthSpring().value;
+    ASSERT_GT(speed, 0);
+    island.model.setExpanded(false);
+    EXPECT_EQ(island.model.widthSpring().velocity, speed); // nothing restarts
+    EXPECT_EQ(island.model.widthSpring().value, width);
+
+    double highest = width, previousOpacity = 2;
+    for (int i = 0; i < 60; ++i) {
+        island.frames(1, 1.0 / 120);
+        highest = std::max(highest, island.model.widthScale());
+    }
+    EXPECT_GT(highest, width); // it kept going a little, then turned back
+    for (int i = 0; i < 30; ++i) {
+        island.frames(1, 1.0 / 120);
+        EXPECT_LE(island.model.contentOpacity(), previousOpacity);
+        previousOpacity = island.model.contentOpacity();
+    }
+    EXPECT_LT(island.model.widthScale(), width);
+}
+
+TEST(IslandModel, TicksWithoutTimeMoveNothing)
+{
+    Island island;
+    island.model.setExpanded(true);
+    for (double dt : { 0.0, -0.5 }) {
+        const int before = island.signals;
+        island.model.tick(dt);
+        EXPECT_EQ(island.signals, before);
+        EXPECT_EQ(island.model.widthScale(), IslandModel::idleWidthFraction);
+    }
+}
+
+TEST(IslandModel, OpacityFollowsTheWidthAlone)
+{
+    Island island;
+    island.model.setExpanded(true);
+    island.frames(30, 1.0 / 120);
+    // Height alone moving (width held at rest) gives no opacity.
+    island.model.setExpanded(false);
+    island.frames(200, 1.0 / 120);
+    EXPECT_NEAR(island.model.contentOpacity(), 0.0, 0.0005);
+    EXPECT_LE(island.model.widthSpring().value, IslandModel::idleWidthFraction + 0.00015);
+}
+
+TEST(IslandModel, TheFrameClockStepsIt)
+{
+    Island island;
+    island.model.setExpanded(true);
+    auto* link = island.platform.display.link();
+    link->frame(0.5, 1.0 / 120); // first frame: the nominal step
+    link->frame(0.5 + 1.0 / 64, 1.0 / 120);
+    Island reference;
+    reference.model.setExpanded(true);
+    reference.model.tick(1.0 / 120);
+    reference.model.tick(1.0 / 64);
+    EXPECT_EQ(island.model.widthScale(), reference.model.widthScale());
+}
+
+TEST(IslandModel, HandlersDoNothingOnceTheModelIsGone)
+{
+    FakePlatform platform;
+    auto model = std::make_unique<IslandModel>(platform.ports());
+    auto* link = platform.display.link();
+    auto survivor = std::make_unique<test::FakeDisplayLink>(link->target);
+    survivor->added = true;
+    model.reset();
+    survivor->frame(1.0, 1.0 / 60); // the proxy outlives the clock and the model
+    SUCCEED();
+}
+
+TEST(IslandTab, RawValuesAreExactAndOrdered)
+{
+    EXPECT_EQ(islandTabFromRawValue("apps"), IslandTab::apps);
+    EXPECT_EQ(islandTabFromRawValue("Music"), std::nullopt);
+    EXPECT_EQ(islandTabFromRawValue(""), std::nullopt);
+    std::vector<std::string_view> names;
+    for (auto tab : allIslandTabs) {
+        names.push_back(rawValue(tab));
+        EXPECT_EQ(islandTabFromRawValue(rawValue(tab)), tab);
+    }
+    EXPECT_EQ(names, (std::vector<std::string_view> { "music", "system", "calendar", "apps" }));
+    std::unordered_set<IslandTab> set(allIslandTabs.begin(), allIslandTabs.end());
+    EXPECT_EQ(set.size(), 4u);
+}
