@@ -17,10 +17,12 @@ build: bootstrap
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Benchmarks run inside a private desktop, so the figures with a real player, real windows
+# and a compositor never depend on the user's own session.
 bench: bootstrap
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target tovrinel_bench
-	$(BENCH_BUILD)/bin/tovrinel_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	tests/harness/with-desktop $(BENCH_BUILD)/bin/tovrinel_bench
 
 run: build
 	scripts/run-island $(BUILD)
