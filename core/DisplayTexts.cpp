@@ -2,10 +2,13 @@
 
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 namespace tovrinel::DisplayTexts {
 
@@ -13,7 +16,8 @@ namespace {
 
 std::string wholePercent(std::string_view label, double percent)
 {
-    char digits[32];
+    // Room for the largest double written out in full, so to_chars never runs short.
+    char digits[std::numeric_limits<double>::max_exponent10 + 3];
     const auto result = std::to_chars(digits, digits + sizeof digits, percent, std::chars_format::fixed, 0);
     std::string text(label);
     text += "  ";
@@ -29,7 +33,8 @@ icu::Locale timeLocale()
         if (value && *value)
             return icu::Locale::createCanonical(icuLocaleName(value).c_str());
     }
-    return icu::Locale::getDefault();
+    // None of them set is the C locale.
+    return icu::Locale("en_US_POSIX");
 }
 
 icu::UnicodeString unicode(std::string_view text)
@@ -51,10 +56,28 @@ std::string batteryText(const BatterySnapshot& battery)
 
 std::string icuLocaleName(std::string_view posixLocale)
 {
-    const auto end = posixLocale.find_first_of(".@");
-    const auto name = posixLocale.substr(0, end);
+    const auto name = posixLocale.substr(0, posixLocale.find_first_of(".@"));
     if (name.empty() || name == "C" || name == "POSIX")
         return "en_US_POSIX";
+
+    // A modifier that names a script (sr_RS@latin) becomes ICU's script subtag (sr_Latn_RS);
+    // any other (@euro) says nothing about dates and is dropped.
+    constexpr std::pair<std::string_view, std::string_view> scripts[] = {
+        { "latin", "Latn" }, { "cyrillic", "Cyrl" }, { "devanagari", "Deva" }
+    };
+    const auto at = posixLocale.find('@');
+    const auto modifier = at == std::string_view::npos ? std::string_view {} : posixLocale.substr(at + 1);
+    for (const auto& [posixName, script] : scripts) {
+        if (modifier != posixName)
+            continue;
+        const auto underscore = name.find('_');
+        std::string withScript(name.substr(0, underscore));
+        withScript += '_';
+        withScript += script;
+        if (underscore != std::string_view::npos)
+            withScript += name.substr(underscore);
+        return withScript;
+    }
     return std::string(name);
 }
 
@@ -62,8 +85,13 @@ DateFormatter::DateFormatter(std::string_view pattern)
 {
     UErrorCode status = U_ZERO_ERROR;
     format_ = std::make_unique<icu::SimpleDateFormat>(unicode(pattern), timeLocale(), status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         format_.reset();
+        return;
+    }
+    // ICU settles its default zone once per process; asking the host anew for each formatter
+    // makes a change of TZ show on the next refresh.
+    format_->adoptTimeZone(icu::TimeZone::detectHostTimeZone());
 }
 
 DateFormatter::~DateFormatter() = default;

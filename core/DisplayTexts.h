@@ -21,8 +21,9 @@ std::string ramText(double percent);
 // "Battery  —", "Battery  85%", or "Battery  85% ⚡" while charging.
 std::string batteryText(const BatterySnapshot& battery);
 
-// A date pattern of UTS #35, rendered in the user's locale for dates (LC_ALL, LC_TIME, LANG)
-// and time zone (TZ).
+// A date pattern of UTS #35, rendered in the user's locale for dates (LC_ALL, LC_TIME, LANG,
+// as the environment holds them when the formatter is made) and time zone (TZ, else the
+// system's zone).
 class DateFormatter {
 public:
     explicit DateFormatter(std::string_view pattern);
@@ -35,8 +36,8 @@ private:
     std::unique_ptr<icu::SimpleDateFormat> format_;
 };
 
-// The ICU locale name for a POSIX locale such as "de_DE.UTF-8@euro"; "C" and "POSIX" give
-// "en_US_POSIX".
+// The ICU locale name for a POSIX locale such as "de_DE.UTF-8@euro" ("de_DE") or
+// "sr_RS@latin" ("sr_Latn_RS"); "C" and "POSIX" give "en_US_POSIX".
 std::string icuLocaleName(std::string_view posixLocale);
 
 } // namespace tovrinel::DisplayTexts

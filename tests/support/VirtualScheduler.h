@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,7 +10,8 @@
 namespace tovrinel::test {
 
 // Virtual time for the main loop: nothing runs until advance() moves the clock. Work queued
-// with runLater() runs on the next turn, after the turn that queued it.
+// with runLater() runs on the next turn, after the turn that queued it. Time is kept in
+// whole nanoseconds, so 0.5 + 0.8 is exactly 1.3 and due times never drift.
 class VirtualScheduler : public Scheduler {
 public:
     std::unique_ptr<RepeatingTimer> scheduleRepeating(double intervalSeconds, std::function<void()> action) override;
@@ -17,26 +19,32 @@ public:
     void runLater(std::function<void()> action) override;
 
     // Moves time forward, running every timer, delayed action and queued turn that falls due,
-    // in time order.
+    // in time order, each at its due time.
     void advance(double seconds);
     // Runs the queued turns (and the turns they queue) without moving time.
     void runPending();
+    // The main thread is busy for that long (a player slow to answer): time moves and
+    // nothing runs. What fell due meanwhile runs late, on the next advance() or runPending();
+    // a repeating timer then fires once and keeps its rhythm, missed firings are not repeated.
+    void stall(double seconds);
 
-    double now() const { return now_; }
+    double now() const;
     int liveTimers() const;
     int timersMade() const { return timersMade_; }
 
 private:
+    using Nanoseconds = std::int64_t;
     struct Timer;
     struct Entry {
-        double due;
+        Nanoseconds due;
         long sequence;
         std::function<void()> action;
         std::shared_ptr<Timer> timer; // set for repeating timers
     };
-    void runDue(double until);
+    static Nanoseconds fromSeconds(double seconds);
+    void runDue(Nanoseconds until);
 
-    double now_ = 0;
+    Nanoseconds now_ = 0;
     long sequence_ = 0;
     int timersMade_ = 0;
     std::vector<Entry> entries_;
