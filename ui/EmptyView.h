@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/ViewNode.h"
+
+namespace tovrinel::ui {
+
+// Takes no room, draws nothing, takes no input.
+class EmptyView : public ViewNode {
+public:
+    QSizeF sizeThatFits(ProposedSize) const override { return { 0, 0 }; }
+    bool hitTest(const LayoutNode&, QPointF, HitPath&) const override { return false; }
+};
+
+} // namespace tovrinel::ui

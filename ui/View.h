@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/Alignment.h"
+#include "ui/EdgeInsets.h"
+#include "ui/MenuItem.h"
+
+#include <QColor>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tovrinel::ui {
+
+class Shape;
+class ViewNode;
+
+// A view: an immutable value describing part of the picture and how it takes input. Each
+// modifier returns a new view that wraps this one, so a tree reads from the inside out.
+// Copies share the same description.
+class View {
+public:
+    // The empty view: takes no room, draws nothing and takes no input. Stands in for a view
+    // that is absent under some condition, so the views after it keep their places.
+    View();
+    explicit View(std::shared_ptr<const ViewNode> node);
+
+    const ViewNode& node() const { return *node_; }
+
+    // Layout.
+    // Offers the content exactly the given size on each given axis (the offered size on the
+    // others), takes that size itself and places the content inside by the alignment.
+    View frame(std::optional<double> width, std::optional<double> height, Alignment alignment = Alignment::center) const;
+    View padding(EdgeInsets insets) const;
+    View padding(double amount) const { return padding(EdgeInsets::all(amount)); }
+    // Content drawn in front of (overlay) or behind (background) this view, offered this
+    // view's size and placed by the alignment; the size stays this view's.
+    View overlay(View content, Alignment alignment = Alignment::center) const;
+    View background(View content, Alignment alignment = Alignment::center) const;
+
+    // Drawing.
+    View opacity(double value) const;
+    // Scales the drawing about the anchor at render time; layout and frames are unchanged.
+    View scaleEffect(double x, double y, UnitPoint anchor = UnitPoint::center) const;
+    // A blurred copy of the drawing in the colour, offset, drawn behind it.
+    View shadow(QColor color, double radius, double x = 0, double y = 0) const;
+
+    // Input.
+    View allowsHitTesting(bool enabled) const;
+    // The part of the bounds that takes pointer input, whatever is drawn there.
+    View contentShape(const Shape& shape) const;
+    // Told true when the pointer enters the pointer-sensitive area, false when it leaves.
+    View onHover(std::function<void(bool)> handler) const;
+    // A primary click released within the pointer-sensitive area where it was pressed.
+    View onTap(std::function<void()> action) const;
+    // A secondary click within the pointer-sensitive area opens a menu of the items.
+    View contextMenu(std::vector<MenuItem> items) const;
+
+private:
+    std::shared_ptr<const ViewNode> node_;
+};
+
+// Children drawn back to front, each placed by the alignment; as large as the largest child.
+View layeredStack(Alignment alignment, std::vector<View> layers);
+
+// A colour filling the area offered to it. A fully transparent one takes no pointer input.
+View color(QColor color);
+
+} // namespace tovrinel::ui

@@ -1,0 +1,71 @@
+#include "ui/ViewNode.h"
+
+#include <QPainter>
+
+namespace tovrinel::ui {
+
+void ViewNode::placeChildren(LayoutNode&) const { }
+
+void ViewNode::paint(QPainter& painter, const LayoutNode& node) const { paintChildren(painter, node); }
+
+QRectF ViewNode::paintBounds(const LayoutNode& node) const
+{
+    QRectF bounds;
+    const QTransform transform = childTransform(node);
+    for (const LayoutNode& child : node.children)
+        bounds |= transform.mapRect(child.view->paintBounds(child));
+    return bounds;
+}
+
+bool ViewNode::hitTest(const LayoutNode& node, QPointF point, HitPath& path) const
+{
+    if (!hitTestChildren(node, point, path))
+        return false;
+    path.push_back(&node);
+    return true;
+}
+
+void ViewNode::addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const
+{
+    const QTransform transform = childTransform(node) * toRoot;
+    for (const LayoutNode& child : node.children)
+        child.view->addPointerSensitiveArea(child, transform, region);
+}
+
+QTransform ViewNode::childTransform(const LayoutNode&) const { return {}; }
+
+void ViewNode::placeChild(LayoutNode& node, const ViewNode& child, const QRectF& frame)
+{
+    LayoutNode& placed = node.addChild(child, frame);
+    child.placeChildren(placed);
+}
+
+void ViewNode::paintChildren(QPainter& painter, const LayoutNode& node) const
+{
+    const QTransform transform = childTransform(node);
+    const bool transformed = !transform.isIdentity();
+    if (transformed) {
+        painter.save();
+        painter.setTransform(transform, true);
+    }
+    for (const LayoutNode& child : node.children)
+        child.view->paint(painter, child);
+    if (transformed)
+        painter.restore();
+}
+
+bool ViewNode::hitTestChildren(const LayoutNode& node, QPointF point, HitPath& path) const
+{
+    bool invertible = true;
+    const QPointF local = childTransform(node).inverted(&invertible).map(point);
+    if (!invertible)
+        return false;
+    // Front to back: the last child is drawn on top, so it is asked first.
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+        if (child->view->hitTest(*child, local, path))
+            return true;
+    }
+    return false;
+}
+
+} // namespace tovrinel::ui

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/LayoutNode.h"
+#include "ui/ProposedSize.h"
+
+#include <QPointF>
+#include <QRegion>
+#include <QSizeF>
+#include <QTransform>
+
+#include <vector>
+
+class QPainter;
+
+namespace tovrinel::ui {
+
+// The views under a point that take pointer input there, innermost first.
+using HitPath = std::vector<const LayoutNode*>;
+
+// One kind of view. A tree of them is built anew from the model on every change and never
+// modified; layout results live in LayoutNode. Layout is two passes: in the measure pass a
+// parent proposes a size and the child answers with the size it chooses (sizeThatFits); in
+// the place pass the parent, having chosen its own frame, gives each child its frame
+// (placeChildren), and each child does the same for its own children.
+class ViewNode {
+public:
+    virtual ~ViewNode() = default;
+
+    // Measure pass: the size this view takes when offered `proposal`.
+    virtual QSizeF sizeThatFits(ProposedSize proposal) const = 0;
+
+    // Place pass: `node.frame` is set; add the children's nodes and place them in turn.
+    virtual void placeChildren(LayoutNode& node) const;
+
+    // Paint pass: draw the view and its children. The painter's clip and transform are the
+    // caller's and stay so on return.
+    virtual void paint(QPainter& painter, const LayoutNode& node) const;
+
+    // Where the view draws, in the coordinates it paints in (for offscreen effects).
+    virtual QRectF paintBounds(const LayoutNode& node) const;
+
+    // Hit test: whether `point` (in this view's coordinates) takes pointer input here. If so
+    // the views hit inside it come first in `path`, then this one.
+    virtual bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const;
+
+    // Adds the area that takes pointer input, mapped by `toRoot`, rounded outwards.
+    virtual void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const;
+
+    // The transform from this view's coordinates to its children's drawing (render time only).
+    virtual QTransform childTransform(const LayoutNode& node) const;
+
+protected:
+    // The common pieces for subclasses.
+    static void placeChild(LayoutNode& node, const ViewNode& child, const QRectF& frame);
+    void paintChildren(QPainter& painter, const LayoutNode& node) const;
+    bool hitTestChildren(const LayoutNode& node, QPointF point, HitPath& path) const;
+};
+
+} // namespace tovrinel::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/IslandModel.h"
+#include "ui/View.h"
+
+#include <functional>
+
+namespace tovrinel {
+
+// The root of the island's view tree, built anew from the model on every change: the island
+// drawing, the pointer-sensitive areas whose hover expands and collapses it, the expanded
+// layer, and the context menu that quits.
+class NotchView {
+public:
+    // The published values the tree is drawn from.
+    struct Values {
+        bool expanded = false;
+        double widthScale = IslandModel::idleWidthFraction;
+        double heightScale = IslandModel::idleHeightFraction;
+        double contentOpacity = 0;
+    };
+
+    NotchView(IslandModel& model, std::function<void()> terminate);
+
+    // The tree for the model's current values.
+    ui::View body() const;
+    // The same tree for the given values (ones the model only passes through, such as a
+    // content opacity of exactly the fading threshold); its handlers still act on the model.
+    ui::View body(const Values& values) const;
+
+    // The island drawing alone.
+    static ui::View visualNotch(double widthScale, double heightScale, double contentOpacity);
+
+    static constexpr double canvasWidth = IslandModel::expandedSize.width;
+    static constexpr double canvasHeight = IslandModel::expandedSize.height;
+    static constexpr double hoverWidth = 120.96;
+    static constexpr double hoverHeight = 34;
+    // While collapsing, the expanded layer is drawn until the content fades to this.
+    static constexpr double fadingThreshold = 0.05;
+    // Scales at or below this are not undone in the glyph: dividing by them would blow it up.
+    static constexpr double smallestCompensatedScale = 0.001;
+
+private:
+    ui::View expandedBody() const;
+    ui::View collapsedHoverRegion(const Values& values) const;
+    ui::View expandedLayer(const Values& values) const;
+    std::function<void(bool)> islandHoverHandler() const;
+
+    IslandModel& model_;
+    std::function<void()> terminate_;
+};
+
+} // namespace tovrinel
