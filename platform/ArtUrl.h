@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tovrinel::ArtUrl {
+
+// Larger is no cover picture, and reading it would stall a refresh.
+inline constexpr std::size_t maxBytes = 16 * 1024 * 1024;
+
+// The bytes a player's art URL names: a local regular file (file://, also through a
+// symbolic link) or inline data (data:, base64 or percent-encoded). Nothing for anything
+// else: nothing is fetched from the network, and a device, a FIFO, a directory or more than
+// maxBytes gives nothing.
+std::optional<std::vector<std::uint8_t>> read(std::string_view url);
+
+} // namespace tovrinel::ArtUrl

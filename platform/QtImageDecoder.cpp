@@ -1,0 +1,55 @@
+#include "platform/QtImageDecoder.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tovrinel {
+
+QtImageDecoder::QtImageDecoder(int targetSide)
+    : targetSide_(std::max(targetSide, 1))
+{
+}
+
+ImagePtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty())
+        return nullptr;
+    // The bytes stay the caller's; the reader only looks at them.
+    auto data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(allocationLimitMiB);
+
+    // The size the picture declares, before anything is decoded.
+    const auto size = reader.size();
+    if (!size.isValid() || size.isEmpty() || static_cast<long long>(size.width()) * size.height() > maxSourcePixels)
+        return nullptr;
+    const int longest = std::max(size.width(), size.height());
+    if (longest > targetSide_) {
+        const double scale = double(targetSide_) / longest;
+        reader.setScaledSize({ std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))) });
+    }
+
+    QImage picture;
+    if (!reader.read(&picture) || picture.isNull())
+        return nullptr;
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+
+    auto image = std::make_shared<Image>();
+    image->width = picture.width();
+    image->height = picture.height();
+    image->pixels.resize(std::size_t(image->width) * std::size_t(image->height));
+    const auto rowBytes = std::size_t(image->width) * sizeof(std::uint32_t);
+    for (int y = 0; y < image->height; ++y)
+        std::memcpy(image->pixels.data() + std::size_t(y) * std::size_t(image->width), picture.constScanLine(y), rowBytes);
+    return image;
+}
+
+} // namespace tovrinel

@@ -1,0 +1,169 @@
+#include "platform/QtImageDecoder.h"
+#include "tests/platform/QtTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+
+using namespace tovrinel;
+
+namespace {
+
+std::vector<std::uint8_t> encoded(const QImage& picture, const char* format)
+{
+    test::qtTestApplication();
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, format));
+    return { data.begin(), data.end() };
+}
+
+std::vector<std::uint8_t> picture(int width, int height, const char* format, QImage::Format pixels = QImage::Format_RGB32)
+{
+    QImage image(width, height, pixels);
+    image.fill(Qt::darkCyan);
+    return encoded(image, format);
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG signature and header chunk that declare the size, and nothing after them.
+std::vector<std::uint8_t> pngHeader(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> png { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R' };
+    const auto put = [&png](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(std::uint8_t(value >> shift));
+    };
+    put(width);
+    put(height);
+    png.insert(png.end(), { 8, 6, 0, 0, 0 }); // 8-bit RGBA, no interlace
+    put(crc32(png.data() + 12, 17));
+    return png;
+}
+
+} // namespace
+
+TEST(QtImageDecoder, DecodesAtTheDrawnSizeKeepingTheAspectRatio)
+{
+    const struct {
+        int width, height;
+        const char* format;
+        int side;
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        { 1000, 500, "JPEG", 104, 104, 52 },
+        { 500, 1000, "PNG", 104, 52, 104 },
+        { 1000, 1000, "JPEG", 156, 156, 156 },
+        { 40, 30, "PNG", 104, 40, 30 }, // never enlarged
+        { 104, 104, "BMP", 104, 104, 104 },
+        { 3000, 10, "PNG", 104, 104, 1 }, // never below one pixel
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.format << " at " << c.side);
+        QtImageDecoder decoder(c.side);
+        const auto image = decoder.decode(picture(c.width, c.height, c.format));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, c.expectedWidth);
+        EXPECT_EQ(image->height, c.expectedHeight);
+        EXPECT_EQ(image->pixels.size(), std::size_t(c.expectedWidth) * std::size_t(c.expectedHeight));
+    }
+}
+
+TEST(QtImageDecoder, GivesPremultipliedPixelsRowByRow)
+{
+    QImage source(2, 2, QImage::Format_ARGB32);
+    source.setPixel(0, 0, qRgba(255, 0, 0, 128));
+    source.setPixel(1, 0, qRgba(0, 255, 0, 255));
+    source.setPixel(0, 1, qRgba(0, 0, 255, 0));
+    source.setPixel(1, 1, qRgba(255, 255, 255, 64));
+    QtImageDecoder decoder(104);
+    const auto image = decoder.decode(encoded(source, "PNG"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->pixels.size(), 4u);
+    EXPECT_EQ(image->pixels[0], 0x80800000u);
+    EXPECT_EQ(image->pixels[1], 0xff00ff00u);
+    EXPECT_EQ(image->pixels[2], 0x00000000u);
+    EXPECT_EQ(image->pixels[3], 0x40404040u);
+}
+
+TEST(QtImageDecoder, BytesThatAreNoPictureGiveNothing)
+{
+    const auto jpeg = picture(200, 200, "JPEG");
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        { "empty", {} },
+        { "text", { 'h', 'e', 'l', 'l', 'o' } },
+        { "a PNG signature alone", { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' } },
+        { "a JPEG start alone", { jpeg.begin(), jpeg.begin() + 20 } },
+        { "a zero-sized PNG", pngHeader(0, 0) },
+    };
+    QtImageDecoder decoder(104);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decoder.decode(c.bytes), nullptr);
+    }
+}
+
+TEST(QtImageDecoder, ACorruptPictureGivesNothingOrASmallImage)
+{
+    auto jpeg = picture(800, 800, "JPEG");
+    jpeg.resize(jpeg.size() / 2); // the second half lost
+    for (std::size_t i = 400; i < jpeg.size(); i += 97)
+        jpeg[i] ^= 0x5a;
+    QtImageDecoder decoder(104);
+    if (const auto image = decoder.decode(jpeg)) {
+        EXPECT_LE(image->width, 104);
+        EXPECT_LE(image->height, 104);
+    }
+}
+
+TEST(QtImageDecoder, AHugeDeclaredSizeGivesNothing)
+{
+    QtImageDecoder decoder(104);
+    EXPECT_EQ(decoder.decode(pngHeader(30000, 30000)), nullptr);
+    EXPECT_EQ(decoder.decode(pngHeader(0x7fffffff, 1)), nullptr);
+}
+
+TEST(QtImageDecoder, APictureAboveTheSizeLimitIsNotDecoded)
+{
+    // Grey JPEGs decode scaled down within the reader's buffer limit, so only the declared
+    // size stops the large one; the PNG reader needs the whole picture first.
+    const struct {
+        const char* format;
+        QImage::Format pixels;
+        int side;
+        bool decoded;
+    } cases[] = {
+        { "JPEG", QImage::Format_Grayscale8, 6000, false },
+        { "JPEG", QImage::Format_Grayscale8, 4000, true },
+        { "PNG", QImage::Format_Mono, 6000, false },
+        { "PNG", QImage::Format_Mono, 4000, true },
+    };
+    QtImageDecoder decoder(104);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.side);
+        QImage source(c.side, c.side, c.pixels);
+        source.fill(0);
+        const auto image = decoder.decode(encoded(source, c.format));
+        ASSERT_EQ(image != nullptr, c.decoded);
+        if (image) {
+            EXPECT_EQ(image->width, 104);
+            EXPECT_EQ(image->height, 104);
+        }
+    }
+}

@@ -1,0 +1,214 @@
+// A small MPRIS player for the platform tests: it owns the bus name it is given and
+// describes one track as told on its command line. It can also misbehave as players do:
+// answer late, never answer, leave the bus in the middle of a call, or send values of the
+// wrong types. Every call it gets on the player's object is logged, and the log is read
+// back through org.tovrinel.TestPlayer.Calls on /org/tovrinel/TestPlayer, which always
+// answers.
+//
+//   tovrinel-test-player --bus-name NAME [--identity TEXT] [--status Playing|Paused|Stopped]
+//       [--title TEXT] [--artist TEXT]... [--art-url URL] [--no-track] [--wrong-types]
+//       [--delay-ms N] [--silent] [--exit-on-call]
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const QString playerPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString controlPath = QStringLiteral("/org/tovrinel/TestPlayer");
+const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+struct Behaviour {
+    QString identity;
+    QString status;
+    QString title;
+    QStringList artists;
+    QString artUrl;
+    bool noTrack = false;
+    bool wrongTypes = false;
+    int delayMs = 0;
+    bool silent = false;
+    bool exitOnCall = false;
+};
+
+class Player : public QDBusVirtualObject {
+public:
+    explicit Player(Behaviour behaviour)
+        : b_(std::move(behaviour))
+    {
+    }
+
+    QString introspect(const QString& path) const override
+    {
+        if (path == controlPath)
+            return QStringLiteral("<interface name=\"org.tovrinel.TestPlayer\"><method name=\"Calls\"><arg type=\"as\" direction=\"out\"/></method></interface>");
+        return QStringLiteral("<interface name=\"org.mpris.MediaPlayer2\"/><interface name=\"org.mpris.MediaPlayer2.Player\"/>");
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
+            connection.send(message.createReply(QStringLiteral("<node>%1</node>").arg(introspect(message.path()))));
+            return true;
+        }
+        if (message.path() == controlPath) {
+            connection.send(message.createReply(QVariant(calls_)));
+            return true;
+        }
+        calls_.append(message.interface() + QLatin1Char('.') + message.member());
+        if (b_.exitOnCall)
+            std::_Exit(0); // the caller is left without a reply
+        if (b_.silent)
+            return true;
+        const auto reply = answer(message);
+        if (b_.delayMs > 0)
+            QTimer::singleShot(b_.delayMs, [connection, reply] { QDBusConnection(connection).send(reply); });
+        else
+            connection.send(reply);
+        return true;
+    }
+
+private:
+    QVariantMap metadata() const
+    {
+        if (b_.noTrack)
+            return {};
+        QVariantMap m;
+        m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/tovrinel/track/1"))));
+        if (b_.wrongTypes) {
+            m.insert(QStringLiteral("xesam:title"), 42);
+            m.insert(QStringLiteral("xesam:artist"), b_.artists.join(QStringLiteral(" & ")));
+            m.insert(QStringLiteral("mpris:artUrl"), 7);
+        } else {
+            if (!b_.title.isNull())
+                m.insert(QStringLiteral("xesam:title"), b_.title);
+            if (!b_.artists.isEmpty())
+                m.insert(QStringLiteral("xesam:artist"), b_.artists);
+            if (!b_.artUrl.isNull())
+                m.insert(QStringLiteral("mpris:artUrl"), b_.artUrl);
+        }
+        return m;
+    }
+
+    QVariantMap properties(const QString& interface) const
+    {
+        if (interface == rootInterface) {
+            return {
+                { QStringLiteral("Identity"), b_.identity },
+                { QStringLiteral("CanQuit"), false },
+                { QStringLiteral("CanRaise"), true },
+                { QStringLiteral("HasTrackList"), false },
+                { QStringLiteral("SupportedUriSchemes"), QStringList() },
+                { QStringLiteral("SupportedMimeTypes"), QStringList() },
+            };
+        }
+        if (interface == playerInterface) {
+            return {
+                { QStringLiteral("PlaybackStatus"), b_.status },
+                { QStringLiteral("Metadata"), metadata() },
+                { QStringLiteral("CanControl"), true },
+                { QStringLiteral("CanPlay"), true },
+                { QStringLiteral("CanPause"), true },
+                { QStringLiteral("CanGoNext"), true },
+                { QStringLiteral("CanGoPrevious"), true },
+            };
+        }
+        return {};
+    }
+
+    QDBusMessage answer(const QDBusMessage& message)
+    {
+        const auto args = message.arguments();
+        const auto member = message.member();
+        if (message.interface() == propertiesInterface) {
+            if (member == QLatin1String("GetAll") && args.size() == 1)
+                return message.createReply(QVariant(properties(args[0].toString())));
+            if (member == QLatin1String("Get") && args.size() == 2) {
+                const auto all = properties(args[0].toString());
+                if (all.contains(args[1].toString()))
+                    return message.createReply(QVariant::fromValue(QDBusVariant(all.value(args[1].toString()))));
+            }
+            return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), member);
+        }
+        if (message.interface() == playerInterface) {
+            if (member == QLatin1String("PlayPause"))
+                b_.status = b_.status == QLatin1String("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing");
+            else if (member == QLatin1String("Play"))
+                b_.status = QStringLiteral("Playing");
+            else if (member == QLatin1String("Pause"))
+                b_.status = QStringLiteral("Paused");
+            else if (member == QLatin1String("Stop"))
+                b_.status = QStringLiteral("Stopped");
+            return message.createReply();
+        }
+        if (message.interface() == rootInterface && member == QLatin1String("Raise"))
+            return message.createReply();
+        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
+    }
+
+    Behaviour b_;
+    QStringList calls_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption busName(QStringLiteral("bus-name"), QString(), QStringLiteral("name"));
+    const QCommandLineOption identity(QStringLiteral("identity"), QString(), QStringLiteral("text"), QStringLiteral("Test Player"));
+    const QCommandLineOption status(QStringLiteral("status"), QString(), QStringLiteral("status"), QStringLiteral("Playing"));
+    const QCommandLineOption title(QStringLiteral("title"), QString(), QStringLiteral("text"));
+    const QCommandLineOption artist(QStringLiteral("artist"), QString(), QStringLiteral("text"));
+    const QCommandLineOption artUrl(QStringLiteral("art-url"), QString(), QStringLiteral("url"));
+    const QCommandLineOption noTrack(QStringLiteral("no-track"));
+    const QCommandLineOption wrongTypes(QStringLiteral("wrong-types"));
+    const QCommandLineOption delay(QStringLiteral("delay-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption silent(QStringLiteral("silent"));
+    const QCommandLineOption exitOnCall(QStringLiteral("exit-on-call"));
+    parser.addOptions({ busName, identity, status, title, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall });
+    parser.process(app);
+    if (!parser.isSet(busName)) {
+        std::fputs("tovrinel-test-player: --bus-name is required\n", stderr);
+        return 2;
+    }
+
+    Behaviour b;
+    b.identity = parser.value(identity);
+    b.status = parser.value(status);
+    if (parser.isSet(title))
+        b.title = parser.value(title);
+    b.artists = parser.values(artist);
+    if (parser.isSet(artUrl))
+        b.artUrl = parser.value(artUrl);
+    b.noTrack = parser.isSet(noTrack);
+    b.wrongTypes = parser.isSet(wrongTypes);
+    b.delayMs = parser.value(delay).toInt();
+    b.silent = parser.isSet(silent);
+    b.exitOnCall = parser.isSet(exitOnCall);
+
+    auto bus = QDBusConnection::sessionBus();
+    Player player(b);
+    if (!bus.registerVirtualObject(playerPath, &player) || !bus.registerVirtualObject(controlPath, &player)) {
+        std::fputs("tovrinel-test-player: cannot register its objects\n", stderr);
+        return 1;
+    }
+    // The name last: once it is on the bus, the player answers.
+    if (!bus.registerService(parser.value(busName))) {
+        std::fputs("tovrinel-test-player: the bus name is taken\n", stderr);
+        return 1;
+    }
+    return app.exec();
+}
