@@ -50,6 +50,9 @@ public:
     void tick(double dt);
     void refreshUseful();
     void startPolling();
+    // Starts the frame clock if there was no screen for it when the model was made; does
+    // nothing once it runs. The host calls it when the screens change.
+    void startFrameClock() { frameClock_.start(); }
 
     void togglePlayPause();
     void next();

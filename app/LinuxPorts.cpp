@@ -1,0 +1,37 @@
+#include "app/LinuxPorts.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace tovrinel {
+
+namespace {
+
+// The music tab draws artwork in a 52-point tile; decode it for the primary screen's pixels.
+int artworkPixels()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double scale = screen ? screen->devicePixelRatio() : 1;
+    return int(std::ceil(52 * scale));
+}
+
+} // namespace
+
+LinuxPorts::LinuxPorts()
+    : players_(QDBusConnection::sessionBus())
+    , playerApplications_(players_)
+    , registry_({ windows_, playerApplications_ })
+    , scripts_(players_)
+    , images_(artworkPixels())
+{
+}
+
+IslandPorts LinuxPorts::ports()
+{
+    return { display_, scheduler_, registry_, scripts_, images_, host_, power_, clock_ };
+}
+
+} // namespace tovrinel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/IslandPorts.h"
+#include "platform/CombinedApplicationRegistry.h"
+#include "platform/MprisPlayerRegistry.h"
+#include "platform/MprisPlayers.h"
+#include "platform/PlayerScriptHost.h"
+#include "platform/ProcHostStatistics.h"
+#include "platform/QtDisplayPort.h"
+#include "platform/QtImageDecoder.h"
+#include "platform/QtScheduler.h"
+#include "platform/SysfsPowerSources.h"
+#include "platform/X11ApplicationRegistry.h"
+
+namespace tovrinel {
+
+// The desktop's implementation of every port of the island model, made once and kept for
+// the whole run. Needs the Qt application.
+class LinuxPorts {
+public:
+    LinuxPorts();
+    LinuxPorts(const LinuxPorts&) = delete;
+    LinuxPorts& operator=(const LinuxPorts&) = delete;
+
+    IslandPorts ports();
+
+    QtDisplayPort& display() { return display_; }
+    QtScheduler& scheduler() { return scheduler_; }
+
+private:
+    QtDisplayPort display_;
+    QtScheduler scheduler_;
+    MprisPlayers players_;
+    X11ApplicationRegistry windows_;
+    MprisPlayerRegistry playerApplications_;
+    CombinedApplicationRegistry registry_;
+    PlayerScriptHost scripts_;
+    QtImageDecoder images_;
+    ProcHostStatistics host_;
+    SysfsPowerSources power_;
+    // TODO(lead): use the platform's clock once it lands; this one only reads the system
+    // time.
+    class SystemTime final : public Clock {
+    public:
+        std::chrono::system_clock::time_point now() override { return std::chrono::system_clock::now(); }
+    };
+    SystemTime clock_;
+};
+
+} // namespace tovrinel

@@ -1,0 +1,153 @@
+#include "app/NotchPanelController.h"
+
+#include "app/PanelShape.h"
+#include "core/PanelPlacement.h"
+#include "platform/CompositingManagerWatch.h"
+#include "platform/X11PanelWindow.h"
+#include "ui/HostingView.h"
+#include "views/NotchView.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <string>
+
+namespace tovrinel {
+
+namespace {
+QSize panelSize()
+{
+    return { int(PanelPlacement::panelSize.width), int(PanelPlacement::panelSize.height) };
+}
+} // namespace
+
+NotchPanelController::NotchPanelController()
+    : model_(platform_.ports())
+{
+}
+
+NotchPanelController::~NotchPanelController()
+{
+    if (modelObserver_ != 0)
+        model_.objectWillChange.unsubscribe(modelObserver_);
+}
+
+void NotchPanelController::show()
+{
+    // The hosting view of the island's view tree, redrawn whenever the model changes.
+    NotchView view(model_, [] { QCoreApplication::quit(); });
+    hosting_ = new ui::HostingView([view] { return view.body(); });
+    hosting_->setGeometry(QRect(QPoint(0, 0), panelSize()));
+
+    // Borderless, transparent, never focused; the X11 hints do the rest before it is mapped.
+    panel_ = std::make_unique<QWidget>(nullptr,
+        Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+            | Qt::NoDropShadowWindowHint);
+    panel_->setWindowTitle(QStringLiteral("Tovrinel"));
+    panel_->setAttribute(Qt::WA_TranslucentBackground);
+    panel_->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    panel_->setFocusPolicy(Qt::NoFocus);
+    panel_->setFixedSize(panelSize());
+    hosting_->setParent(panel_.get());
+    panel_->winId(); // the native window, so the hints are on it before it is first shown
+
+    x11_ = std::make_unique<X11PanelWindow>(*panel_->windowHandle());
+    x11_->applyPanelHints();
+    compositor_ = new CompositingManagerWatch(*panel_->windowHandle(), panel_.get());
+    QObject::connect(compositor_, &CompositingManagerWatch::compositingChanged, panel_.get(), [this] { updateBoundingShape(); });
+    QObject::connect(hosting_, &ui::HostingView::pointerSensitiveRegionChanged, panel_.get(),
+        [this](const QRegion& region) { x11_->setInputShape(region); });
+    x11_->setInputShape(hosting_->pointerSensitiveRegion());
+    updateBoundingShape();
+
+    modelObserver_ = model_.objectWillChange.subscribe([this] {
+        hosting_->invalidate();
+        // The new values are not in the model yet: shape the window on a later turn.
+        if (!compositor_->isCompositing() && !shapeQueued_) {
+            shapeQueued_ = true;
+            platform_.scheduler().runLater([self = anchor_.handle()] {
+                if (auto* controller = self.lock()) {
+                    controller->shapeQueued_ = false;
+                    controller->updateBoundingShape();
+                }
+            });
+        }
+    });
+
+    centerOnMainScreen();
+    panel_->show();
+
+    // Screen changes. Qt reports one change of the configuration as several signals (a
+    // monitor added as the new primary: added, primary changed); those of one turn make one
+    // placement, on a later turn.
+    auto* app = qGuiApp;
+    QObject::connect(app, &QGuiApplication::screenAdded, panel_.get(), [this](QScreen* screen) {
+        watchScreen(screen);
+        screensChanged();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, panel_.get(), [this] { screensChanged(); });
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, panel_.get(), [this] { screensChanged(); });
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void NotchPanelController::watchScreen(QScreen* screen)
+{
+    QObject::connect(screen, &QScreen::geometryChanged, panel_.get(), [this] { screensChanged(); });
+}
+
+void NotchPanelController::screensChanged()
+{
+    if (placementQueued_)
+        return;
+    placementQueued_ = true;
+    platform_.scheduler().runLater([self = anchor_.handle()] {
+        if (auto* controller = self.lock()) {
+            controller->placementQueued_ = false;
+            // A clock that found no screen at start-up may find one now.
+            controller->model_.startFrameClock();
+            controller->centerOnMainScreen();
+        }
+    });
+}
+
+void NotchPanelController::centerOnMainScreen()
+{
+    QtDisplayPort& display = platform_.display();
+    auto screen = display.mainScreen();
+    if (!screen) {
+        const auto all = display.screens();
+        if (all.empty())
+            return; // no screen: the panel stays where it is, and nothing is written
+        screen = all.front();
+    }
+
+    const Rect frame = PanelPlacement::panelFrame(screen->frame);
+    panel_->setGeometry(QRect(display.topLeftInGlobal(frame), panelSize()));
+    panel_->update();
+    hosting_->setGeometry(QRect(QPoint(0, 0), panelSize()));
+
+    // The frame as the window has it now, in the same convention as the screen's.
+    const Rect placed = display.fromGlobal(panel_->geometry());
+    const std::string line = PanelPlacement::logLine(placed, screen->frame.midX()) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void NotchPanelController::updateBoundingShape()
+{
+    std::optional<QRegion> shape;
+    if (!compositor_->isCompositing())
+        shape = PanelShape::visibleRegion(model_);
+    if (shape == boundingShape_)
+        return;
+    boundingShape_ = shape;
+    x11_->setBoundingShape(shape);
+}
+
+} // namespace tovrinel

@@ -1,0 +1,201 @@
+#include "tests/e2e/Desktop.h"
+
+#include <QColor>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace tovrinel::test {
+
+namespace Desktop {
+
+std::string run(const std::string& command, int* status)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return output;
+    std::array<char, 4096> buffer;
+    size_t read;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), read);
+    const int result = pclose(pipe);
+    if (status)
+        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds margin)
+{
+    const auto end = std::chrono::steady_clock::now() + margin;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+namespace {
+
+std::vector<Window> windowList(const std::string& output)
+{
+    std::vector<Window> windows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            windows.push_back(std::stoul(line));
+    }
+    return windows;
+}
+
+int field(const std::string& text, const std::string& label)
+{
+    const auto at = text.find(label);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
+}
+
+} // namespace
+
+std::vector<Window> windowsOf(pid_t pid)
+{
+    return windowList(run("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+}
+
+std::optional<Window> windowTitled(const std::string& title)
+{
+    const auto windows = windowList(run("xdotool search --onlyvisible --name '^" + title + "$'"));
+    if (windows.empty())
+        return std::nullopt;
+    return windows.front();
+}
+
+Geometry geometry(Window window)
+{
+    const std::string info = run("xwininfo -id " + std::to_string(window));
+    return { field(info, "Absolute upper-left X:"), field(info, "Absolute upper-left Y:"), field(info, "Width:"),
+        field(info, "Height:") };
+}
+
+std::string property(Window window, const std::string& name)
+{
+    std::string text = run("xprop -id " + std::to_string(window) + " " + name);
+    const auto at = text.find(" = ");
+    text = at == std::string::npos ? std::string() : text.substr(at + 3);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+std::string rootProperty(const std::string& name)
+{
+    return run("xprop -root " + name);
+}
+
+std::optional<Window> activeWindow()
+{
+    const std::string text = run("xdotool getactivewindow");
+    if (text.empty())
+        return std::nullopt;
+    return std::stoul(text);
+}
+
+std::optional<Geometry> boundingShape(Window window)
+{
+    // xwininfo -shape prints the extents of a window's bounding shape, if it has one.
+    const std::string info = run("xwininfo -shape -id " + std::to_string(window));
+    const std::regex extents(R"(Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+    std::smatch match;
+    if (!std::regex_search(info, match, extents))
+        return std::nullopt;
+    return Geometry { std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]), std::stoi(match[2]) };
+}
+
+Window windowUnderPointer()
+{
+    // Asked of the server itself: xdotool looks for a managed client and finds none
+    // without a window manager.
+    int number = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &number);
+    Window under = 0;
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.rem ? screens.data : nullptr;
+    if (!xcb_connection_has_error(connection) && screen) {
+        auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr);
+        under = pointer ? pointer->child : 0;
+        std::free(pointer);
+    }
+    xcb_disconnect(connection);
+    return under;
+}
+
+void movePointer(int x, int y)
+{
+    run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void click(int x, int y, int button)
+{
+    run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
+}
+
+QImage screenshot()
+{
+    char path[] = "/tmp/tovrinel-e2e-XXXXXX.png";
+    const int fd = mkstemps(path, 4);
+    if (fd < 0)
+        return {};
+    close(fd);
+    run(std::string("import -window root ") + path);
+    QImage image(QString::fromLocal8Bit(path));
+    std::remove(path);
+    return image;
+}
+
+bool isBlack(const QImage& image, int x, int y)
+{
+    const QColor c = image.pixelColor(x, y);
+    return c.red() < 24 && c.green() < 24 && c.blue() < 24;
+}
+
+bool isLight(const QImage& image, int x, int y)
+{
+    const QColor c = image.pixelColor(x, y);
+    return c.red() > 64 || c.green() > 64 || c.blue() > 64;
+}
+
+} // namespace Desktop
+
+XTerm::XTerm(const std::string& title, const std::string& geometry, const std::string& background)
+{
+    pid_ = fork();
+    if (pid_ == 0) {
+        execlp("xterm", "xterm", "-title", title.c_str(), "-geometry", geometry.c_str(), "-bg", background.c_str(), "-fg",
+            background.c_str(), "-e", "sleep", "600", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Desktop::waitUntil([&] {
+        window_ = Desktop::windowTitled(title).value_or(0);
+        return window_ != 0;
+    });
+}
+
+XTerm::~XTerm()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+} // namespace tovrinel::test

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QImage>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tovrinel::test {
+
+// The private desktop the harness started, driven through its ordinary X tools.
+namespace Desktop {
+
+using Window = unsigned long;
+
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Runs a shell command; its standard output, and its exit status if asked for.
+std::string run(const std::string& command, int* status = nullptr);
+
+// Checks done() every few milliseconds until it holds; false if it still does not after the
+// margin, which only keeps a broken test from hanging.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds margin = std::chrono::seconds(20));
+
+// The visible top-level windows of a process, or with that exact title.
+std::vector<Window> windowsOf(pid_t pid);
+std::optional<Window> windowTitled(const std::string& title);
+
+Geometry geometry(Window window); // on the root, from xwininfo
+std::string property(Window window, const std::string& name); // xprop's text after " = "
+std::string rootProperty(const std::string& name);
+std::optional<Window> activeWindow();
+// The bounding shape's extents, or nothing when the window has no bounding shape.
+std::optional<Geometry> boundingShape(Window window);
+// The top-level window that takes the pointer where it is (with a window manager, a frame).
+Window windowUnderPointer();
+
+void movePointer(int x, int y);
+void click(int x, int y, int button = 1);
+
+QImage screenshot();
+
+// Whether a pixel is the island's black, or clearly not black (a lighter window or the
+// background showing through).
+bool isBlack(const QImage& image, int x, int y);
+bool isLight(const QImage& image, int x, int y);
+
+} // namespace Desktop
+
+// A real X client for the island to sit over: an xterm with a title, a colour and a place.
+// Closed with the object.
+class XTerm {
+public:
+    XTerm(const std::string& title, const std::string& geometry, const std::string& background = "white");
+    ~XTerm();
+    XTerm(const XTerm&) = delete;
+    XTerm& operator=(const XTerm&) = delete;
+
+    Desktop::Window window() const { return window_; }
+
+private:
+    pid_t pid_ = -1;
+    Desktop::Window window_ = 0;
+};
+
+} // namespace tovrinel::test

@@ -1,0 +1,112 @@
+#include "tests/e2e/IslandProcess.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tovrinel::test {
+
+IslandProcess::IslandProcess()
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execl(TOVRINEL_BIN_DIR "/tovrinel", "tovrinel", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    output_ = pipeEnds[0];
+}
+
+IslandProcess::~IslandProcess()
+{
+    if (pid_ > 0 && !status_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0)
+        close(output_);
+}
+
+bool IslandProcess::readMore(std::chrono::milliseconds margin)
+{
+    if (ended_)
+        return false;
+    pollfd ready { output_, POLLIN, 0 };
+    if (poll(&ready, 1, int(margin.count())) <= 0)
+        return false;
+    char chunk[4096];
+    const ssize_t read = ::read(output_, chunk, sizeof chunk);
+    if (read <= 0) {
+        ended_ = true;
+        return false;
+    }
+    buffered_.append(chunk, size_t(read));
+    return true;
+}
+
+std::optional<std::string> IslandProcess::nextLine(std::chrono::milliseconds margin)
+{
+    const auto end = std::chrono::steady_clock::now() + margin;
+    for (;;) {
+        const auto feed = buffered_.find('\n');
+        if (feed != std::string::npos) {
+            std::string line = buffered_.substr(0, feed);
+            buffered_.erase(0, feed + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readMore(left))
+            return std::nullopt;
+    }
+}
+
+Desktop::Window IslandProcess::window()
+{
+    Desktop::Window found = 0;
+    Desktop::waitUntil([&] {
+        const auto windows = Desktop::windowsOf(pid_);
+        found = windows.empty() ? 0 : windows.front();
+        return found != 0;
+    });
+    return found;
+}
+
+std::optional<int> IslandProcess::exitStatus(std::chrono::milliseconds margin)
+{
+    if (status_)
+        return status_;
+    int result = 0;
+    const bool ended = Desktop::waitUntil([&] { return waitpid(pid_, &result, WNOHANG) == pid_; }, margin);
+    if (!ended)
+        return std::nullopt;
+    status_ = WIFEXITED(result) ? std::optional<int>(WEXITSTATUS(result)) : std::optional<int>(-1);
+    return WIFEXITED(result) ? status_ : std::nullopt;
+}
+
+std::string IslandProcess::terminateAndReadRest()
+{
+    if (!status_) {
+        kill(pid_, SIGTERM);
+        int result = 0;
+        waitpid(pid_, &result, 0);
+        status_ = -1;
+    }
+    while (readMore(std::chrono::milliseconds(1000))) {
+    }
+    std::string rest;
+    rest.swap(buffered_);
+    return rest;
+}
+
+} // namespace tovrinel::test
