@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
@@ -119,24 +120,58 @@ std::optional<Geometry> boundingShape(Window window)
     return Geometry { std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[1]), std::stoi(match[2]) };
 }
 
+namespace {
+
+// Runs the work on a connection of the test's own, with the root of its screen.
+template <class Work>
+void withConnection(Work work)
+{
+    int number = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &number);
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!xcb_connection_has_error(connection) && screens.rem)
+        work(connection, screens.data->root);
+    xcb_disconnect(connection);
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+
 Window windowUnderPointer()
 {
     // Asked of the server itself: xdotool looks for a managed client and finds none
     // without a window manager.
-    int number = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &number);
     Window under = 0;
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < number && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    const xcb_screen_t* screen = screens.rem ? screens.data : nullptr;
-    if (!xcb_connection_has_error(connection) && screen) {
-        auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr);
+    withConnection([&](xcb_connection_t* connection, xcb_window_t root) {
+        auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
         under = pointer ? pointer->child : 0;
         std::free(pointer);
-    }
-    xcb_disconnect(connection);
+    });
     return under;
+}
+
+void askToClose(Window window)
+{
+    withConnection([&](xcb_connection_t* connection, xcb_window_t) {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xcb_window_t(window);
+        message.type = atom(connection, "WM_PROTOCOLS");
+        message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+    });
 }
 
 void movePointer(int x, int y)

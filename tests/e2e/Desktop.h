@@ -42,6 +42,8 @@ std::optional<Window> activeWindow();
 std::optional<Geometry> boundingShape(Window window);
 // The top-level window that takes the pointer where it is (with a window manager, a frame).
 Window windowUnderPointer();
+// Asks the window's client to close it, as a window manager's close button does.
+void askToClose(Window window);
 
 void movePointer(int x, int y);
 void click(int x, int y, int button = 1);

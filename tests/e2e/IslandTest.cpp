@@ -171,6 +171,20 @@ TEST(Island, QuitFromTheContextMenuEndsItWithStatusZero)
     EXPECT_EQ(island.nextLine(), std::nullopt) << "nothing more written before it ended";
 }
 
+TEST(Island, ClosingItsWindowDoesNotEndIt)
+{
+    IslandProcess island;
+    ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    D::askToClose(island.window());
+    ASSERT_TRUE(D::waitUntil([&] { return D::windowsOf(island.pid()).empty(); }));
+    // Still running its event loop: a screen change places the (closed) panel again.
+    D::run("xrandr --setmonitor '*M1' 800/200x600/150+0+0 none");
+    EXPECT_EQ(island.nextLine(), "[Tovrinel] centered panel=(210.0, 448.0, 380.0, 152.0) screenMidX=400.0");
+    D::run("xrandr --delmonitor M1");
+    EXPECT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
+}
+
 TEST(Island, EachScreenChangePlacesItOnceMore)
 {
     D::run("xrandr --newmode 1024x768_e2e 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync");
