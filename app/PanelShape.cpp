@@ -2,7 +2,6 @@
 
 #include "core/IslandModel.h"
 #include "ui/RoundedRectPath.h"
-#include "views/NotchView.h"
 
 #include <QPainterPath>
 #include <QTransform>
@@ -26,15 +25,14 @@ QRegion visibleRegion(const IslandModel& model)
 {
     const Size size = IslandModel::expandedSize;
     const QRectF area(0, 0, size.width, size.height);
-    if (model.expanded() || model.contentOpacity() > NotchView::fadingThreshold)
-        return QRegion(area.toRect());
-
     const QPainterPath island = ui::roundedRectPath(area, { 0, 0, bottomCornerRadius, bottomCornerRadius }, ui::CornerStyle::continuous);
     // Scaled about the top centre, as the view scales its drawing.
     QTransform scale;
-    scale.translate(size.width / 2, 0);
-    scale.scale(sane(model.widthScale()), sane(model.heightScale()));
-    scale.translate(-size.width / 2, 0);
+    if (!model.expanded()) {
+        scale.translate(size.width / 2, 0);
+        scale.scale(sane(model.widthScale()), sane(model.heightScale()));
+        scale.translate(-size.width / 2, 0);
+    }
     return QRegion(island.toFillPolygon(scale).toPolygon(), Qt::WindingFill);
 }
 

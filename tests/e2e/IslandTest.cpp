@@ -295,6 +295,10 @@ TEST(WithoutCompositor, OnlyTheIslandShowsNeverABox)
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->width, 380);
     EXPECT_EQ(shape->height, 152);
+    // Not even the corners beside the rounded bottom edge are a box.
+    const QImage expanded = D::screenshot();
+    EXPECT_TRUE(D::isLight(expanded, 531, 151));
+    EXPECT_TRUE(D::isLight(expanded, 908, 151));
     D::movePointer(centreX, 500);
     EXPECT_TRUE(becomes(looksCollapsed));
 
