@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LinuxPorts.h"
+#include "platform/LinuxPorts.h"
 #include "core/IslandModel.h"
 #include "core/WeakHandle.h"
 

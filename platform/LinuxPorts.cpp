@@ -1,4 +1,4 @@
-#include "app/LinuxPorts.h"
+#include "platform/LinuxPorts.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>

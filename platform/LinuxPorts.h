@@ -10,6 +10,7 @@
 #include "platform/QtImageDecoder.h"
 #include "platform/QtScheduler.h"
 #include "platform/SysfsPowerSources.h"
+#include "platform/SystemClock.h"
 #include "platform/X11ApplicationRegistry.h"
 
 namespace tovrinel {
@@ -38,13 +39,7 @@ private:
     QtImageDecoder images_;
     ProcHostStatistics host_;
     SysfsPowerSources power_;
-    // TODO(lead): use the platform's clock once it lands; this one only reads the system
-    // time.
-    class SystemTime final : public Clock {
-    public:
-        std::chrono::system_clock::time_point now() override { return std::chrono::system_clock::now(); }
-    };
-    SystemTime clock_;
+    SystemClock clock_;
 };
 
 } // namespace tovrinel

@@ -1,0 +1,111 @@
+// tovrinel-status as a user runs it, against a real player and real windows.
+#include "tests/platform/FixtureDirectory.h"
+#include "tests/platform/MprisPeers.h"
+#include "tests/platform/X11Peers.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <fstream>
+#include <sstream>
+
+using namespace tovrinel::test;
+
+namespace {
+
+QJsonObject runStatus()
+{
+    QProcess status;
+    status.start(QStringLiteral(TOVRINEL_BIN_DIR "/tovrinel-status"), {});
+    EXPECT_TRUE(status.waitForFinished(20000));
+    EXPECT_EQ(status.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(status.exitCode(), 0);
+    const auto out = status.readAllStandardOutput();
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
+    return document.object();
+}
+
+// MemTotal − MemAvailable over MemTotal, as free counts it.
+double usedMemoryPercent()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    double total = 0, available = 0;
+    while (std::getline(meminfo, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        double kb = 0;
+        fields >> name >> kb;
+        if (name == "MemTotal:")
+            total = kb;
+        else if (name == "MemAvailable:")
+            available = kb;
+    }
+    return (total - available) * 100 / total;
+}
+
+} // namespace
+
+TEST(StatusTool, PrintsWhatTheIslandWouldShow)
+{
+    FixtureDirectory dir;
+    makePicture(dir.path() / "album" / "cover.jpg", 300, 300);
+    const auto mpv = startMpv({ makeTrack(dir.path() / "album" / "song.ogg", QStringLiteral("Left | Right \"quoted\""), QStringLiteral("Bänd")) });
+    ASSERT_FALSE(mpv->busName().isEmpty());
+
+    TestDisplay display;
+    QProcess first, second;
+    first.start(QStringLiteral("xterm"), { "-name", "statusfirst", "-class", "Bterm" });
+    second.start(QStringLiteral("xterm"), { "-name", "statussecond", "-class", "Aterm" });
+    ASSERT_NE(display.waitForClient("statusfirst"), 0u);
+    ASSERT_NE(display.waitForClient("statussecond"), 0u);
+    display.activate(display.clientNamed("statusfirst"));
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == display.clientNamed("statusfirst"); }));
+
+    const auto report = runStatus();
+    const auto media = report["media"].toObject();
+    EXPECT_TRUE(media["hasSession"].toBool());
+    EXPECT_EQ(media["title"].toString(), QStringLiteral("Left | Right \"quoted\""));
+    EXPECT_EQ(media["artist"].toString(), QStringLiteral("Bänd"));
+    EXPECT_TRUE(media["isPlaying"].toBool());
+    EXPECT_GT(media["artwork"].toObject()["width"].toInt(), 0);
+
+    const auto apps = report["apps"].toArray();
+    ASSERT_EQ(apps.size(), 2);
+    // The active one first, then by name.
+    EXPECT_EQ(apps[0].toObject()["id"].toInteger(), first.processId());
+    EXPECT_EQ(apps[1].toObject()["id"].toInteger(), second.processId());
+    EXPECT_FALSE(apps[1].toObject()["name"].toString().isEmpty());
+
+    const double cpu = report["cpu"].toDouble(-1);
+    EXPECT_GE(cpu, 0);
+    EXPECT_LE(cpu, 100);
+    EXPECT_NEAR(report["ram"].toDouble(), usedMemoryPercent(), 1.0);
+    EXPECT_TRUE(report["battery"].toObject().contains("percent"));
+
+    EXPECT_TRUE(report["cpuText"].toString().startsWith("CPU  "));
+    EXPECT_TRUE(report["cpuText"].toString().endsWith("%"));
+    EXPECT_TRUE(report["ramText"].toString().startsWith("RAM  "));
+    EXPECT_TRUE(report["batteryText"].toString().startsWith("Battery  "));
+    EXPECT_FALSE(report["calendarTitle"].toString().isEmpty());
+    EXPECT_TRUE(report["calendarSubtitle"].toString().startsWith("Now  "));
+
+    first.kill();
+    second.kill();
+    first.waitForFinished();
+    second.waitForFinished();
+}
+
+TEST(StatusTool, WithNothingRunningItPrintsTheNeutralValues)
+{
+    const auto report = runStatus();
+    EXPECT_FALSE(report["media"].toObject()["hasSession"].toBool());
+    EXPECT_TRUE(report["media"].toObject()["artwork"].isNull());
+    EXPECT_TRUE(report["apps"].toArray().isEmpty());
+}
