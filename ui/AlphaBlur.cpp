@@ -2,9 +2,11 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tovrinel::ui {
@@ -31,30 +33,59 @@ std::array<int, 3> boxRadii(double sigma)
     return radii;
 }
 
-// One box blur of radius r along `count` lines of `length` samples. Samples of a line are
-// `step` bytes apart; lines start `lineStep` bytes apart. `scratch` holds one line.
-void boxBlur(std::uint8_t* data, int length, int step, int count, int lineStep, int r, std::vector<std::uint8_t>& scratch)
+// Divides a window sum by the window's width, rounded: (sum * reciprocal + half) >> 16.
+struct Divider {
+    explicit Divider(int width) : reciprocal(((1u << 16) + width / 2) / width) {}
+    std::uint8_t operator()(std::uint32_t sum) const { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sum * reciprocal + (1u << 15)) >> 16)); }
+    std::uint32_t reciprocal;
+};
+
+// A box blur of radius r along each row, with zero beyond the ends: a running sum over the
+// window [x - r, x + r] of a copy of the row.
+void blurRows(QImage& image, int r, std::vector<std::uint8_t>& source)
 {
-    if (r <= 0 || length <= 0)
-        return;
-    const int width = 2 * r + 1;
-    const std::uint32_t reciprocal = ((1u << 16) + width / 2) / width; // (sum * reciprocal) >> 16 ≈ sum / width
-    scratch.resize(length);
-    for (int line = 0; line < count; ++line) {
-        std::uint8_t* samples = data + static_cast<std::ptrdiff_t>(line) * lineStep;
-        for (int i = 0; i < length; ++i)
-            scratch[i] = samples[static_cast<std::ptrdiff_t>(i) * step];
-        // A running sum over the window [i - r, i + r], zero beyond the ends.
+    const int w = image.width();
+    const Divider divide(2 * r + 1);
+    source.assign(static_cast<size_t>(w + 2 * r + 1), 0); // zero padding on both sides
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* row = image.scanLine(y);
+        std::memcpy(source.data() + r + 1, row, static_cast<size_t>(w));
+        // source[i + r + 1] is row[i]; the window of x covers source[x + 1 .. x + 2r + 1].
         std::uint32_t sum = 0;
-        for (int i = 0; i < r && i < length; ++i)
-            sum += scratch[i];
-        for (int i = 0; i < length; ++i) {
-            if (i + r < length)
-                sum += scratch[i + r];
-            if (i - r - 1 >= 0)
-                sum -= scratch[i - r - 1];
-            samples[static_cast<std::ptrdiff_t>(i) * step] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sum * reciprocal + (1u << 15)) >> 16));
+        for (int i = 1; i <= 2 * r; ++i)
+            sum += source[i];
+        for (int x = 0; x < w; ++x) {
+            sum += source[x + 2 * r + 1];
+            row[x] = divide(sum);
+            sum -= source[x + 1];
         }
+    }
+}
+
+// The same down each column, a whole row at a time so the inner loops run along memory.
+void blurColumns(QImage& image, int r, std::vector<std::uint8_t>& source, std::vector<std::uint32_t>& sums)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const auto stride = static_cast<size_t>(image.bytesPerLine());
+    const Divider divide(2 * r + 1);
+    source.assign(image.constBits(), image.constBits() + stride * h);
+    sums.assign(static_cast<size_t>(w), 0);
+    const auto add = [&](int y, int sign) {
+        if (y < 0 || y >= h)
+            return;
+        const std::uint8_t* in = source.data() + stride * y;
+        for (int x = 0; x < w; ++x)
+            sums[x] += static_cast<std::uint32_t>(sign * in[x]);
+    };
+    for (int y = 0; y < r; ++y)
+        add(y, 1);
+    for (int y = 0; y < h; ++y) {
+        add(y + r, 1);
+        std::uint8_t* out = image.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = divide(sums[x]);
+        add(y - r, -1);
     }
 }
 
@@ -64,15 +95,16 @@ void gaussianBlurAlpha(QImage& image, double sigmaX, double sigmaY)
 {
     if (image.format() != QImage::Format_Alpha8 || image.isNull())
         return;
-    std::uint8_t* data = image.bits();
-    const int w = image.width();
-    const int h = image.height();
-    const int stride = static_cast<int>(image.bytesPerLine());
-    std::vector<std::uint8_t> scratch;
-    for (int r : boxRadii(sigmaX))
-        boxBlur(data, w, 1, h, stride, r, scratch);
-    for (int r : boxRadii(sigmaY))
-        boxBlur(data, h, stride, w, 1, r, scratch);
+    std::vector<std::uint8_t> source;
+    std::vector<std::uint32_t> sums;
+    for (int r : boxRadii(sigmaX)) {
+        if (r > 0)
+            blurRows(image, r, source);
+    }
+    for (int r : boxRadii(sigmaY)) {
+        if (r > 0)
+            blurColumns(image, r, source, sums);
+    }
 }
 
 } // namespace tovrinel::ui

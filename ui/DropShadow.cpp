@@ -2,9 +2,10 @@
 
 #include "ui/AlphaBlur.h"
 
-#include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tovrinel::ui {
@@ -14,23 +15,40 @@ namespace {
 // A Gaussian fades to nothing within three standard deviations.
 constexpr double reachInSigmas = 3;
 
-// A wide blur is computed at a lower resolution, where its standard deviation is this many
-// pixels, and drawn scaled up: the result is as smooth and far cheaper.
+// The shadow is made at the resolution where its standard deviation is this many pixels and
+// drawn scaled: a blur that wide is smooth, and far cheaper than one at the screen's pixels.
 constexpr double maskSigma = 2.5;
+// Short of a blur, the shadow is sharp and needs the screen's resolution, about this much.
+constexpr double finestResolution = 4;
 
-// The blurred alpha in the shadow colour, premultiplied.
-QImage tinted(const QImage& mask, const QColor& color)
+// The alpha channel of a premultiplied image, as an 8-bit alpha image.
+QImage alphaOf(const QImage& image)
 {
-    QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage alpha(image.size(), QImage::Format_Alpha8);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = alpha.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            out[x] = static_cast<uchar>(qAlpha(in[x]));
+    }
+    return alpha;
+}
+
+// The alpha, in the shadow colour, premultiplied: one table look-up per pixel.
+QImage tinted(const QImage& alpha, const QColor& color)
+{
     const QRgb premultiplied = qPremultiply(color.rgba());
-    const unsigned a = qAlpha(premultiplied), r = qRed(premultiplied), g = qGreen(premultiplied), b = qBlue(premultiplied);
-    for (int y = 0; y < mask.height(); ++y) {
-        const uchar* in = mask.constScanLine(y);
+    std::array<QRgb, 256> shades {};
+    for (unsigned m = 0; m < 256; ++m) {
+        const auto scaled = [m](unsigned channel) { return static_cast<int>((channel * m + 127) / 255); };
+        shades[m] = qRgba(scaled(qRed(premultiplied)), scaled(qGreen(premultiplied)), scaled(qBlue(premultiplied)), scaled(qAlpha(premultiplied)));
+    }
+    QImage image(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < alpha.height(); ++y) {
+        const uchar* in = alpha.constScanLine(y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x) {
-            const unsigned m = in[x];
-            out[x] = qRgba((r * m + 127) / 255, (g * m + 127) / 255, (b * m + 127) / 255, (a * m + 127) / 255);
-        }
+        for (int x = 0; x < alpha.width(); ++x)
+            out[x] = shades[in[x]];
     }
     return image;
 }
@@ -43,49 +61,43 @@ QRectF DropShadowStyle::area(const QRectF& content) const
     return content.translated(offset).adjusted(-reach, -reach, reach, reach);
 }
 
-void paintDropShadow(QPainter& painter, const QRectF& content, const DropShadowStyle& style,
-    const std::function<void(QPainter&)>& draw)
+void DropShadow::make(const QRectF& content, const std::function<void(QPainter&)>& draw)
 {
-    if (style.color.alpha() == 0 || content.isEmpty())
-        return;
+    content_ = content;
+    resolution_ = style_.sigma() > 0 ? std::min(finestResolution, maskSigma / style_.sigma()) : finestResolution;
+    const QRectF area = style_.area(content);
+    const QSize size(static_cast<int>(std::ceil(area.width() * resolution_)), static_cast<int>(std::ceil(area.height() * resolution_)));
 
-    // Everything below is in device pixels.
-    const QTransform device = painter.deviceTransform();
-    const double sigmaX = style.sigma() * std::hypot(device.m11(), device.m12());
-    const double sigmaY = style.sigma() * std::hypot(device.m21(), device.m22());
-    const QPointF offset = device.map(style.offset) - device.map(QPointF(0, 0));
-    const double reachX = reachInSigmas * sigmaX;
-    const double reachY = reachInSigmas * sigmaY;
-
-    QRectF area = device.mapRect(content).translated(offset).adjusted(-reachX, -reachY, reachX, reachY);
-    // What lies beyond the clip is never seen, but the blur gathers from its reach around it.
-    if (painter.hasClipping())
-        area &= device.mapRect(painter.clipBoundingRect()).adjusted(-reachX, -reachY, reachX, reachY);
-    const QRect pixels = area.toAlignedRect();
-    if (pixels.isEmpty())
-        return;
-
-    const double scaleX = sigmaX > maskSigma ? maskSigma / sigmaX : 1;
-    const double scaleY = sigmaY > maskSigma ? maskSigma / sigmaY : 1;
-    QImage mask(static_cast<int>(std::ceil(pixels.width() * scaleX)), static_cast<int>(std::ceil(pixels.height() * scaleY)),
-        QImage::Format_Alpha8);
-    mask.fill(0);
+    // The drawing, moved by the offset, in colour (the painter's fast paths are for that
+    // format, not for alpha alone); then its alpha, blurred and tinted.
+    QImage drawing(size, QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
     {
-        QPainter maskPainter(&mask);
-        maskPainter.setRenderHints(painter.renderHints());
-        maskPainter.setTransform(device * QTransform::fromTranslate(offset.x() - pixels.x(), offset.y() - pixels.y())
-            * QTransform::fromScale(scaleX, scaleY));
-        draw(maskPainter);
+        QPainter painter(&drawing);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(resolution_, resolution_);
+        painter.translate(style_.offset - area.topLeft());
+        draw(painter);
     }
-    gaussianBlurAlpha(mask, sigmaX * scaleX, sigmaY * scaleY);
+    QImage alpha = alphaOf(drawing);
+    gaussianBlurAlpha(alpha, style_.sigma() * resolution_, style_.sigma() * resolution_);
+    shadow_ = tinted(alpha, style_.color);
+}
 
-    // Draw the mask's pixels onto `pixels` on the device, whatever the painter's transform.
-    const QTransform toPixels = QTransform::fromScale(1 / scaleX, 1 / scaleY) * QTransform::fromTranslate(pixels.x(), pixels.y());
-    painter.save();
-    painter.setWorldTransform(toPixels * device.inverted() * painter.worldTransform());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaleX < 1 || scaleY < 1);
-    painter.drawImage(QPointF(0, 0), tinted(mask, style.color));
-    painter.restore();
+void DropShadow::paint(QPainter& painter, const QRectF& content, const std::function<void(QPainter&)>& draw)
+{
+    if (style_.color.alpha() != 0 && !content.isEmpty()) {
+        if (shadow_.isNull() || content != content_)
+            make(content, draw);
+        const QRectF area = style_.area(content);
+        painter.save();
+        painter.translate(area.topLeft());
+        painter.scale(1 / resolution_, 1 / resolution_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QPointF(0, 0), shadow_);
+        painter.restore();
+    }
+    draw(painter);
 }
 
 } // namespace tovrinel::ui

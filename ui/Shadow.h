@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DropShadow.h"
 #include "ui/Modifier.h"
 
 #include <QColor>
@@ -8,6 +9,10 @@ namespace tovrinel::ui {
 
 // Draws, behind the content, a copy of the content's drawing in one colour, blurred by the
 // radius and moved by the offset. It takes no input of its own.
+//
+// The blurred copy is kept with the view and made again only when the content's frame
+// changes; a shadow reused from one tree to the next (a view built once and placed in every
+// tree) is blurred once, however its drawing is scaled while it moves.
 class Shadow : public Modifier {
 public:
     Shadow(View content, QColor color, double radius, QPointF offset);
@@ -16,9 +21,7 @@ public:
     QRectF paintBounds(const LayoutNode& node) const override;
 
 private:
-    QColor color_;
-    double radius_;
-    QPointF offset_;
+    mutable DropShadow shadow_; // what it draws, kept; the view itself never changes
 };
 
 } // namespace tovrinel::ui

@@ -1,14 +1,14 @@
 #include "ui/ShapeView.h"
 
 #include <QPainter>
-#include <QPainterPathStroker>
+
+#include <cmath>
 
 namespace tovrinel::ui {
 
 namespace {
 // What a shape takes when a parent asks for its ideal size.
 constexpr QSizeF idealSize(10, 10);
-constexpr double miterLimit = 10;
 } // namespace
 
 ShapeView::ShapeView(Shape shape, QColor color, std::optional<double> lineWidth)
@@ -23,40 +23,25 @@ QSizeF ShapeView::sizeThatFits(ProposedSize proposal) const { return proposal.or
 bool ShapeView::drawsNothing() const
 {
     // Like a clear colour, a transparent shape is not there for the pointer either.
-    return color_.alpha() == 0 || (isStroke() && !(*lineWidth_ > 0));
-}
-
-QPen ShapeView::pen() const
-{
-    // SvgMiterJoin measures the limit as miter length over line width and bevels beyond it,
-    // which is the meaning of a miter limit of 10 on other platforms; Qt's MiterJoin differs.
-    QPen pen(color_, *lineWidth_, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
-    pen.setMiterLimit(miterLimit);
-    return pen;
+    return color_.alpha() == 0 || (isStroke() && !(std::isfinite(*lineWidth_) && *lineWidth_ > 0));
 }
 
 void ShapeView::paint(QPainter& painter, const LayoutNode& node) const
 {
     if (drawsNothing())
         return;
-    const QPainterPath path = shape_.path(node.frame);
-    if (isStroke())
-        painter.strokePath(path, pen());
-    else
-        painter.fillPath(path, color_);
+    painter.fillPath(drawnArea(node.frame), color_);
 }
 
 QRectF ShapeView::paintBounds(const LayoutNode& node) const
 {
-    // A miter reaches at most half the limit times the width beyond the outline.
-    const double reach = isStroke() && !drawsNothing() ? miterLimit * *lineWidth_ / 2 : 0;
+    const double reach = isStroke() && !drawsNothing() ? *lineWidth_ / 2 : 0;
     return node.frame.adjusted(-reach, -reach, reach, reach);
 }
 
 QPainterPath ShapeView::drawnArea(const QRectF& frame) const
 {
-    const QPainterPath path = shape_.path(frame);
-    return isStroke() ? QPainterPathStroker(pen()).createStroke(path) : path;
+    return isStroke() ? shape_.outline(frame, *lineWidth_) : shape_.path(frame);
 }
 
 bool ShapeView::hitTest(const LayoutNode& node, QPointF point, HitPath& path) const

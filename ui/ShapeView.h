@@ -4,7 +4,6 @@
 #include "ui/ViewNode.h"
 
 #include <QColor>
-#include <QPen>
 
 #include <optional>
 
@@ -25,7 +24,6 @@ public:
 private:
     bool isStroke() const { return lineWidth_.has_value(); }
     bool drawsNothing() const;
-    QPen pen() const;
     QPainterPath drawnArea(const QRectF& frame) const;
 
     Shape shape_;

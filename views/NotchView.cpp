@@ -21,11 +21,18 @@ QColor grey(double whiteLevel) { return QColor::fromRgbF(static_cast<float>(whit
 // is left alone and the glyph shrinks with the island.
 double compensation(double scale) { return scale > NotchView::smallestCompensatedScale ? 1 / scale : 1; }
 
+View islandShape()
+{
+    const Shape island = Shape::roundedRectangle(ui::CornerRadii { 0, 0, 22, 22 }, CornerStyle::continuous);
+    return island.fill(Qt::black).overlay(island.stroke(white(0.18), 0.8)).shadow(black(0.35), 10, 0, 4);
+}
+
 } // namespace
 
 NotchView::NotchView(IslandModel& model, std::function<void()> terminate)
     : model_(model)
     , terminate_(std::move(terminate))
+    , islandShape_(islandShape())
 {
 }
 
@@ -79,13 +86,10 @@ View NotchView::expandedBody() const
     return ui::color(Qt::transparent).frame(canvasWidth, canvasHeight, Alignment::top).contentShape(Shape::rectangle());
 }
 
-View NotchView::visualNotch(double widthScale, double heightScale, double contentOpacity)
+View NotchView::visualNotch(double widthScale, double heightScale, double contentOpacity) const
 {
     // Drawn at the full expanded size and scaled as a picture, so nothing is laid out again
     // while the island moves. The glyph's own scale undoes the island's to keep its size.
-    const Shape island = Shape::roundedRectangle(ui::CornerRadii { 0, 0, 22, 22 }, CornerStyle::continuous);
-    const View islandShape = island.fill(Qt::black).overlay(island.stroke(white(0.18), 0.8)).shadow(black(0.35), 10, 0, 4);
-
     const Shape capsule = Shape::capsule(CornerStyle::continuous);
     const View glyph = capsule.fill(grey(0.18))
                            .frame(6, 13)
@@ -94,7 +98,7 @@ View NotchView::visualNotch(double widthScale, double heightScale, double conten
                            .opacity(1 - 0.9 * contentOpacity)
                            .scaleEffect(compensation(widthScale), compensation(heightScale), ui::UnitPoint::center);
 
-    return ui::layeredStack(Alignment::top, { islandShape, glyph })
+    return ui::layeredStack(Alignment::top, { islandShape_, glyph })
         .frame(canvasWidth, canvasHeight)
         .scaleEffect(widthScale, heightScale, ui::UnitPoint::top)
         .frame(canvasWidth, canvasHeight, Alignment::top);

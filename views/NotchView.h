@@ -29,7 +29,7 @@ public:
     ui::View body(const Values& values) const;
 
     // The island drawing alone.
-    static ui::View visualNotch(double widthScale, double heightScale, double contentOpacity);
+    ui::View visualNotch(double widthScale, double heightScale, double contentOpacity) const;
 
     static constexpr double canvasWidth = IslandModel::expandedSize.width;
     static constexpr double canvasHeight = IslandModel::expandedSize.height;
@@ -48,6 +48,9 @@ private:
 
     IslandModel& model_;
     std::function<void()> terminate_;
+    // The island's shape with its outline and shadow, which never change: built once, so
+    // every tree shares it and its shadow is blurred once, not on every frame of the motion.
+    ui::View islandShape_;
 };
 
 } // namespace tovrinel

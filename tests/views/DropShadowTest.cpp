@@ -109,6 +109,24 @@ TEST(DropShadow, FallsOffAsAGaussianOfHalfTheRadiusFromTheOffsetEdge)
     }
 }
 
+TEST(DropShadow, AShadowKeptFromOneTreeIsMadeAgainWhenItsContentChangesSize)
+{
+    // One shadowed view in trees that give it different sizes draws what a new one would.
+    const View kept = color(Qt::black).shadow(Qt::black, 10, 0, 4);
+    const auto render = [](const View& shadowed, QSizeF size, double scale) {
+        return ViewTree(shadowed.frame(size.width(), size.height()).frame(300, 300).scaleEffect(scale, scale), { 300, 300 }).render(2);
+    };
+    struct Case {
+        QSizeF size;
+        double scale;
+    };
+    for (const Case c : { Case { { 100, 50 }, 1 }, Case { { 100, 50 }, 0.5 }, Case { { 200, 120 }, 1 }, Case { { 100, 50 }, 1 } }) {
+        SCOPED_TRACE(::testing::Message() << c.size.width() << " x " << c.size.height() << " at " << c.scale);
+        const View fresh = color(Qt::black).shadow(Qt::black, 10, 0, 4);
+        EXPECT_EQ(render(kept, c.size, c.scale), render(fresh, c.size, c.scale));
+    }
+}
+
 TEST(DropShadow, TheShadowAreaReachesThreeStandardDeviationsAroundTheMovedContent)
 {
     const DropShadowStyle style { Qt::black, 10, { 0, 4 } };

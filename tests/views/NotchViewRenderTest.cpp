@@ -191,6 +191,7 @@ TEST_P(NotchViewRender, AScaleOfExactly0Point001IsNotUndoneInTheGlyph)
     };
     // Just above the limit the glyph keeps its 6 × 13 while the island all but vanishes; at
     // the limit it shrinks with the island on that axis, to nothing.
+    const Island island;
     for (const Case c : {
              Case { 0.0011, idleHeight, 6 + 2 * outlineReach, 13 + 2 * outlineReach },
              Case { 0.001, idleHeight, 0, 0 },
@@ -200,7 +201,7 @@ TEST_P(NotchViewRender, AScaleOfExactly0Point001IsNotUndoneInTheGlyph)
          }) {
         SCOPED_TRACE(::testing::Message() << c.widthScale << " x " << c.heightScale);
         const QString name = QString("scale-%1x%2").arg(c.widthScale).arg(c.heightScale);
-        const Picture picture = render(NotchView::visualNotch(c.widthScale, c.heightScale, 0), dpr(), name);
+        const Picture picture = render(island.view.visualNotch(c.widthScale, c.heightScale, 0), dpr(), name);
         double drawnWidth = 0, drawnHeight = 0;
         for (double y = 0.25; y < glyphBottom; y += 0.5)
             drawnWidth = std::max(drawnWidth, picture.row(y, glyphLeft, glyphRight, glyphAtFullOpacity).length());
@@ -214,7 +215,8 @@ TEST_P(NotchViewRender, AScaleOfExactly0Point001IsNotUndoneInTheGlyph)
 TEST_P(NotchViewRender, ScalesThatAreNotNumbersDrawNothingAndDoNotFail)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const QImage image = render(NotchView::visualNotch(nan, nan, nan), dpr(), "nan").image();
+    const Island island;
+    const QImage image = render(island.view.visualNotch(nan, nan, nan), dpr(), "nan").image();
     EXPECT_EQ(image, [&] {
         QImage transparent(image.size(), image.format());
         transparent.setDevicePixelRatio(image.devicePixelRatio());

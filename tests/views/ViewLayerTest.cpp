@@ -194,6 +194,22 @@ TEST(ViewDrawing, AStrokeIsCentredOnTheOutline)
     EXPECT_EQ(alphaAt(image, 8, 8), 255);
 }
 
+TEST(ViewDrawing, AStrokeThinnerThanAPixelIsDrawnFaintly)
+{
+    // Both edges of a 0.05-wide outline fall in the same pixel column; what covers 5% of it
+    // shows at about 5%, whatever the shape.
+    for (const Shape& shape : { Shape::rectangle(), Shape::roundedRectangle(4, CornerStyle::continuous), Shape::capsule() }) {
+        const View square = shape.stroke(white, 0.05).frame(20, 30).frame(41, 40);
+        const QImage image = ViewTree(square, { 41, 40 }).render(1);
+        int brightest = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 41; ++x)
+                brightest = std::max(brightest, alphaAt(image, x, y));
+        EXPECT_GT(brightest, 0);
+        EXPECT_LT(brightest, 26);
+    }
+}
+
 TEST(HostingViewInput, ATapRunsWhenPressedAndReleasedOnTheSameView)
 {
     int taps = 0;

@@ -1,0 +1,187 @@
+// One whole frame of the island in mid-motion: model tick, view tree build, layout and paint
+// into a 760 × 304 image (380 × 152 at device pixel ratio 2). Beside it the floor: the same
+// picture painted by direct QPainter calls, with no view tree.
+#include "bench/AllocationCounter.h"
+#include "core/IslandModel.h"
+#include "tests/support/FakePlatform.h"
+#include "ui/DropShadow.h"
+#include "ui/Shape.h"
+#include "ui/ViewTree.h"
+#include "views/NotchView.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+using namespace tovrinel;
+
+namespace {
+
+constexpr QSizeF canvas(380, 152);
+constexpr double devicePixelRatio = 2;
+
+// Painting needs a GUI application, on the offscreen platform so no display is involved; one
+// made by another benchmark first serves too.
+bool guiApplication()
+{
+    if (QCoreApplication::instance())
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    // Only for this process's platform: the programs other benchmarks start must not inherit it.
+    const QByteArray previous = qgetenv("QT_QPA_PLATFORM");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tovrinel_bench";
+    static char* argv[] = { name, nullptr };
+    // Never destroyed: tearing Qt down among static destructors is not safe.
+    static const auto* app = new QApplication(argc, argv);
+    if (wasSet)
+        qputenv("QT_QPA_PLATFORM", previous);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
+    return app != nullptr;
+}
+
+QImage frameImage()
+{
+    QImage image((canvas * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+// A model kept moving: the pointer comes and goes every 40 frames, before the springs rest,
+// so every frame draws the island at new scales.
+class MovingIsland {
+public:
+    MovingIsland() { model.setExpanded(expanded_); }
+
+    // One frame of motion; turning around is not timed.
+    void tick(benchmark::State& state)
+    {
+        if (++frame_ % 40 == 0) {
+            state.PauseTiming();
+            expanded_ = !expanded_;
+            model.setExpanded(expanded_);
+            state.ResumeTiming();
+        }
+        model.tick(1.0 / 120);
+    }
+
+    test::FakePlatform platform;
+    IslandModel model { platform.ports() };
+
+private:
+    bool expanded_ = true;
+    int frame_ = 0;
+};
+
+void paintWithTree(const NotchView& view, QImage& image)
+{
+    const ui::ViewTree tree(view.body(), canvas);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    tree.paint(painter);
+}
+
+// The island as direct painter calls: the same outlines, transforms and shadow (made once and
+// kept, like the view's), without a tree.
+void paintDirectly(const IslandModel& model, ui::DropShadow& shadow, QImage& image)
+{
+    const double w = model.widthScale(), h = model.heightScale(), o = model.contentOpacity();
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(QRectF(QPointF(0, 0), canvas));
+
+    painter.translate(190, 0);
+    painter.scale(w, h);
+    painter.translate(-190, 0);
+    const ui::Shape shape = ui::Shape::roundedRectangle(ui::CornerRadii { 0, 0, 22, 22 }, ui::CornerStyle::continuous);
+    const QPainterPath island = shape.path({ 0, 0, 380, 152 });
+    const QPainterPath outline = shape.outline({ 0, 0, 380, 152 }, 0.8);
+    const auto drawIsland = [&](QPainter& p) {
+        p.fillPath(island, Qt::black);
+        p.fillPath(outline, QColor::fromRgbF(1, 1, 1, 0.18f));
+    };
+    // The outline reaches half its width beyond the shape.
+    shadow.paint(painter, QRectF(-0.4, -0.4, 380.8, 152.8), drawIsland);
+
+    painter.translate(190, 11.5);
+    painter.scale(w > 0.001 ? 1 / w : 1, h > 0.001 ? 1 / h : 1);
+    painter.translate(-190, -11.5);
+    painter.setOpacity(1 - 0.9 * o);
+    const ui::Shape capsule = ui::Shape::capsule(ui::CornerStyle::continuous);
+    painter.fillPath(capsule.path({ 187, 10, 6, 13 }), QColor::fromRgbF(0.18f, 0.18f, 0.18f));
+    painter.fillPath(capsule.outline({ 187, 10, 6, 13 }, 0.6), QColor::fromRgbF(1, 1, 1, 0.25f));
+}
+
+// The largest difference of any channel between the two pictures of one state.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({ largest, std::abs(qAlpha(p[x]) - qAlpha(q[x])), std::abs(qRed(p[x]) - qRed(q[x])),
+                std::abs(qGreen(p[x]) - qGreen(q[x])), std::abs(qBlue(p[x]) - qBlue(q[x])) });
+        }
+    }
+    return largest;
+}
+
+void IslandFrame(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("no GUI application");
+        return;
+    }
+    MovingIsland island;
+    const NotchView view(island.model, [] { });
+    QImage image = frameImage();
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const auto before = bench::allocationCount();
+        island.tick(state);
+        paintWithTree(view, image);
+        allocations += bench::allocationCount() - before;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+}
+BENCHMARK(IslandFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void IslandFrameFloor(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("no GUI application");
+        return;
+    }
+    MovingIsland island;
+    QImage image = frameImage();
+    ui::DropShadow shadow({ QColor::fromRgbF(0, 0, 0, 0.35f), 10, { 0, 4 } });
+    {
+        // The floor must draw what the tree draws, or the comparison means nothing.
+        island.model.tick(1.0 / 120);
+        const NotchView view(island.model, [] { });
+        QImage withTree = frameImage();
+        paintWithTree(view, withTree);
+        paintDirectly(island.model, shadow, image);
+        if (largestDifference(withTree, image) > 2) {
+            state.SkipWithError("the direct painting differs from the view tree's");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        island.tick(state);
+        paintDirectly(island.model, shadow, image);
+    }
+}
+BENCHMARK(IslandFrameFloor)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
