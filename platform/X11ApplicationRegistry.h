@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/ApplicationRegistry.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace tovrinel {
+
+class DesktopEntryIndex;
+class X11Connection;
+class X11RunningApplication;
+
+// The running applications of the X display in $DISPLAY, from the window manager's EWMH
+// client list: one entry per process that shows a client window, in the order the first
+// window of each was mapped. A window's process is what the X server knows of its client,
+// else its _NET_WM_PID (see windowProcess); windows whose process cannot be known are
+// grouped by their WM_CLIENT_LEADER (else stand alone) under process id 0, and are never
+// regular. Without a display, or without a window manager that publishes the list, there are
+// no applications.
+class X11ApplicationRegistry : public ApplicationRegistry {
+public:
+    // Icons of about 36 pixels, names from the standard desktop-entry folders.
+    X11ApplicationRegistry();
+    // iconPixelSize: the drawn icon size times the screen's scale.
+    X11ApplicationRegistry(int iconPixelSize, std::vector<std::filesystem::path> applicationFolders);
+    ~X11ApplicationRegistry() override;
+
+    std::vector<RunningApplicationPtr> runningApplications() override;
+    // Nothing for 0, for a process that shows no listed window, or one that has ended.
+    RunningApplicationPtr runningApplication(std::int32_t processIdentifier) override;
+
+private:
+    std::shared_ptr<X11Connection> connection();
+    std::vector<std::shared_ptr<X11RunningApplication>> applications();
+
+    std::shared_ptr<X11Connection> x_;
+    std::shared_ptr<DesktopEntryIndex> desktop_;
+    int iconPixelSize_;
+};
+
+} // namespace tovrinel

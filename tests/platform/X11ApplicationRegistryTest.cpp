@@ -1,0 +1,379 @@
+#include "core/AppsService.h"
+#include "platform/X11ApplicationRegistry.h"
+#include "tests/platform/FixtureDirectory.h"
+#include "tests/platform/QtTestApplication.h"
+#include "tests/platform/ScopedVariable.h"
+#include "tests/platform/X11Peers.h"
+#include "tests/support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+using namespace tovrinel;
+using namespace tovrinel::test;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names names(const std::vector<AppInfo>& apps)
+{
+    Names result;
+    for (const auto& app : apps)
+        result.push_back(app.name);
+    return result;
+}
+
+// An xterm whose WM_CLASS is instance, windowClass; it shows no icon of its own.
+std::unique_ptr<ChildProcess> xterm(const std::string& instance, const std::string& windowClass)
+{
+    return std::make_unique<ChildProcess>(std::vector<std::string> { "xterm", "-name", instance, "-class", windowClass, "-e", "sleep", "600" });
+}
+
+std::string wmClass(std::string_view instance, std::string_view windowClass)
+{
+    std::string bytes(instance);
+    bytes += '\0';
+    bytes += windowClass;
+    bytes += '\0';
+    return bytes;
+}
+
+// The private desktop of the harness, with no application of another test still on it, and
+// a registry that reads names from a fixture folder only.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(eventually([&] { return AppsService::runningApps(registry, 100).empty(); }))
+            << "windows of an earlier test are still listed";
+    }
+
+    RunningApplicationPtr listedEntry(std::int32_t pid)
+    {
+        for (auto& app : registry.runningApplications()) {
+            if (app->processIdentifier() == pid)
+                return app;
+        }
+        return nullptr;
+    }
+
+    bool listed(const std::vector<xcb_window_t>& windows)
+    {
+        return eventually([&] { return display.manages(windows); });
+    }
+
+    TestDisplay display;
+    FixtureDirectory data;
+    std::filesystem::path applications = data.folder("applications");
+    X11ApplicationRegistry registry { 36, { applications } };
+};
+
+} // namespace
+
+TEST_F(RegistryTest, ListsEachClientProcessByItsWindowClass)
+{
+    auto term = xterm("reg-term", "RegTerm");
+    ChildProcess logo({ "xlogo", "-name", "reg-logo" }); // sets no _NET_WM_PID
+    ChildProcess clock({ "xclock", "-name", "reg-clock" });
+    for (auto instance : { "reg-term", "reg-logo", "reg-clock" })
+        ASSERT_TRUE(display.waitForClient(instance)) << instance;
+
+    const std::pair<pid_t, const char*> cases[] = { { term->pid(), "RegTerm" }, { logo.pid(), "XLogo" }, { clock.pid(), "XClock" } };
+    for (const auto& [pid, name] : cases) {
+        SCOPED_TRACE(name);
+        const auto app = listedEntry(pid);
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(app->localizedName(), name);
+        EXPECT_EQ(app->activationPolicy(), ActivationPolicy::regular);
+        EXPECT_FALSE(app->isTerminated());
+        EXPECT_EQ(app->bundleIdentifier(), std::nullopt);
+        const auto found = registry.runningApplication(pid);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->processIdentifier(), pid);
+    }
+    EXPECT_EQ(registry.runningApplication(0), nullptr);
+    EXPECT_EQ(registry.runningApplication(-1), nullptr);
+    EXPECT_EQ(registry.runningApplication(::getpid()), nullptr) << "the test shows no window of its own";
+}
+
+TEST_F(RegistryTest, TheAppsListShowsTheActiveOneFirstThenSixByName)
+{
+    std::vector<std::unique_ptr<ChildProcess>> clients;
+    for (auto name : { "Kilo", "alpha", "Bravo", "Zulu", "echo", "Delta", "Mike", "x-ray" }) {
+        clients.push_back(xterm(std::string("sort-") + name, name));
+        ASSERT_TRUE(display.waitForClient(std::string("sort-") + name)) << name;
+    }
+    const auto last = display.clientNamed("sort-x-ray");
+    if (display.activeWindow() != last)
+        display.activate(last);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == last; }));
+
+    const auto apps = AppsService::runningApps(registry, 6);
+    EXPECT_EQ(names(apps), (Names { "x-ray", "Bravo", "Delta", "Kilo", "Mike", "Zulu" }));
+    ASSERT_FALSE(apps.empty());
+    EXPECT_EQ(apps.front().id, clients.back()->pid());
+    EXPECT_EQ(AppsService::runningApps(registry, 100).size(), 8u);
+}
+
+TEST_F(RegistryTest, ActivationRaisesTheApplicationsTopmostWindow)
+{
+    ForeignWindows multi({ { wmClass("multi-a", "Multi") }, { wmClass("multi-b", "Multi") } });
+    ASSERT_TRUE(listed(multi.windows()));
+    const auto [first, second] = std::pair(multi.windows()[0], multi.windows()[1]);
+    // The first window goes on top of the second, though it is listed before it.
+    display.activate(first);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == first; }));
+    auto other = xterm("act-other", "Other");
+    const auto otherWindow = display.waitForClient("act-other");
+    ASSERT_TRUE(otherWindow);
+    if (display.activeWindow() != otherWindow)
+        display.activate(otherWindow);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == otherWindow; }));
+
+    const auto app = registry.runningApplication(multi.owner());
+    ASSERT_NE(app, nullptr);
+    const auto apps = registry.runningApplications();
+    EXPECT_EQ(std::count_if(apps.begin(), apps.end(), [&](auto& a) { return a->processIdentifier() == multi.owner(); }), 1)
+        << "both windows belong to one application";
+    EXPECT_FALSE(app->isActive());
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Other", "Multi" }));
+
+    EXPECT_TRUE(app->activate(0));
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == first; })) << "active: " << display.activeWindow();
+    const auto stacking = display.stacking();
+    EXPECT_EQ(stacking.back(), first);
+    EXPECT_TRUE(app->isActive());
+    EXPECT_FALSE(registry.runningApplication(other->pid())->isActive());
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Multi", "Other" }));
+    (void)second;
+}
+
+TEST_F(RegistryTest, AKilledClientIsNoLongerListed)
+{
+    auto victim = xterm("kill-me", "Victim");
+    auto survivor = xterm("keep-me", "Survivor");
+    const auto window = display.waitForClient("kill-me");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(display.waitForClient("keep-me"));
+    const auto pid = victim->pid();
+    ASSERT_NE(registry.runningApplication(pid), nullptr);
+
+    victim->stop(SIGKILL);
+    ASSERT_TRUE(eventually([&] { return display.clientNamed("kill-me") == 0; }));
+    EXPECT_EQ(registry.runningApplication(pid), nullptr);
+    EXPECT_EQ(listedEntry(pid), nullptr);
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Survivor" }));
+}
+
+TEST_F(RegistryTest, AnEndedProcessWhoseWindowStaysIsTerminated)
+{
+    for (bool reaped : { true, false }) {
+        SCOPED_TRACE(reaped ? "reaped" : "a zombie");
+        ForeignWindows orphan({ { wmClass("orphan", "Orphan") } });
+        ForeignWindows alive({ { wmClass("alive", "Alive") } });
+        ASSERT_TRUE(listed(orphan.windows()));
+        ASSERT_TRUE(listed(alive.windows()));
+        orphan.endOwnerKeepingWindows(reaped);
+        ASSERT_TRUE(display.manages({ orphan.windows()[0], alive.windows()[0] })) << "the windows outlive their process";
+
+        const auto app = listedEntry(orphan.owner());
+        ASSERT_NE(app, nullptr);
+        EXPECT_TRUE(app->isTerminated());
+        EXPECT_FALSE(listedEntry(alive.owner())->isTerminated());
+        EXPECT_EQ(registry.runningApplication(orphan.owner()), nullptr);
+        EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Alive" }));
+    }
+}
+
+TEST_F(RegistryTest, WindowsCountAsATaskbarWouldShowThem)
+{
+    using P = ActivationPolicy;
+    struct Case {
+        const char* what;
+        std::vector<WindowSpec> windows;
+        P expected;
+    };
+    const auto normal = "_NET_WM_WINDOW_TYPE_NORMAL";
+    const Case cases[] = {
+        { "no type", { { wmClass("t1", "NoType") } }, P::regular },
+        { "normal", { { wmClass("t2", "Normal"), { normal } } }, P::regular },
+        { "a type of its own before normal", { { wmClass("t3", "Custom"), { "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", normal } } }, P::regular },
+        { "only a type nobody knows", { { wmClass("t4", "Unknown"), { "_X_TYPE_OF_ITS_OWN" } } }, P::regular },
+        { "a dialog", { { wmClass("t5", "Dialog"), { "_NET_WM_WINDOW_TYPE_DIALOG" } } }, P::accessory },
+        { "a utility window", { { wmClass("t6", "Utility"), { "_NET_WM_WINDOW_TYPE_UTILITY", normal } } }, P::accessory },
+        { "a splash screen", { { wmClass("t7", "Splash"), { "_NET_WM_WINDOW_TYPE_SPLASH" } } }, P::accessory },
+        { "kept off the taskbar", { { wmClass("t8", "Skipped"), { normal }, { "_NET_WM_STATE_SKIP_TASKBAR" } } }, P::accessory },
+        { "off the pager only", { { wmClass("t9", "Pagerless"), {}, { "_NET_WM_STATE_SKIP_PAGER" } } }, P::regular },
+        { "a utility beside a normal window",
+            { { wmClass("t10", "Mixed"), { "_NET_WM_WINDOW_TYPE_UTILITY" } }, { wmClass("t10b", "Mixed") } }, P::regular },
+    };
+    std::vector<std::unique_ptr<ForeignWindows>> owners;
+    for (const auto& c : cases) {
+        owners.push_back(std::make_unique<ForeignWindows>(c.windows));
+        ASSERT_TRUE(listed(owners.back()->windows())) << c.what;
+    }
+    const auto noType = owners.front()->windows().front();
+    display.activate(noType);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == noType; }));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto app = listedEntry(owners[i]->owner());
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(int(app->activationPolicy()), int(cases[i].expected));
+    }
+    EXPECT_EQ(names(AppsService::runningApps(registry, 100)), (Names { "NoType", "Custom", "Mixed", "Normal", "Pagerless", "Unknown" }));
+}
+
+TEST_F(RegistryTest, OurOwnWindowsAreNeverRegular)
+{
+    const auto window = xcb_generate_id(display.xcb());
+    xcb_create_window(display.xcb(), XCB_COPY_FROM_PARENT, window, display.root(), 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto bytes = wmClass("own", "Own");
+    xcb_change_property(display.xcb(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, std::uint32_t(bytes.size()), bytes.data());
+    xcb_map_window(display.xcb(), window);
+    xcb_flush(display.xcb());
+    ASSERT_TRUE(listed({ window }));
+
+    const auto own = listedEntry(::getpid());
+    ASSERT_NE(own, nullptr) << "the server knows the window is ours";
+    EXPECT_EQ(own->localizedName(), "Own");
+    EXPECT_EQ(int(own->activationPolicy()), int(ActivationPolicy::accessory));
+    EXPECT_TRUE(AppsService::runningApps(registry, 6).empty());
+    xcb_destroy_window(display.xcb(), window);
+    xcb_flush(display.xcb());
+}
+
+TEST_F(RegistryTest, NamesAreValidTextOrMissing)
+{
+    ForeignWindows badName({ { wmClass("bad\xff", "Caf\xc3(") } });
+    ForeignWindows noClass({ WindowSpec {} });
+    // The focus goes to a window off the taskbar, so that only the names order the list.
+    ForeignWindows focus({ { wmClass("focus", "Focus"), {}, { "_NET_WM_STATE_SKIP_TASKBAR" } } });
+    ASSERT_TRUE(listed({ badName.windows()[0], noClass.windows()[0], focus.windows()[0] }));
+    display.activate(focus.windows()[0]);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == focus.windows()[0]; }));
+
+    EXPECT_EQ(listedEntry(badName.owner())->localizedName(), "Caf\uFFFD(");
+    EXPECT_EQ(listedEntry(noClass.owner())->localizedName(), std::nullopt);
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "App", "Caf\uFFFD(" }));
+}
+
+TEST_F(RegistryTest, NamesAndIconsComeFromTheMatchingDesktopEntry)
+{
+    const auto iconFile = applications / "editor.png";
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(picture.save(QString::fromStdString(iconFile.string())));
+    data.write("applications/org.example.Editor.desktop",
+        "[Desktop Entry]\nType=Application\nName=Text Editor\nName[de]=Texteditor\nName[de_AT]=Texteditor (AT)\n"
+        "StartupWMClass=RegEditor\nIcon="
+            + iconFile.string() + "\n");
+    auto editor = xterm("reg-editor", "RegEditor");
+    ASSERT_TRUE(display.waitForClient("reg-editor"));
+
+    struct Case {
+        const char *all, *messages, *lang, *expected;
+    };
+    const Case cases[] = {
+        { nullptr, nullptr, "de_AT.UTF-8", "Texteditor (AT)" },
+        { nullptr, "de_DE.UTF-8", "de_AT.UTF-8", "Texteditor" },
+        { "fr_FR.UTF-8", "de_DE.UTF-8", "de_AT.UTF-8", "Text Editor" },
+        { nullptr, nullptr, nullptr, "Text Editor" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ScopedVariable all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
+        EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { c.expected }));
+    }
+
+    // An entry that comes later is found on the next reading.
+    auto viewer = xterm("reg-viewer", "RegViewer");
+    ASSERT_TRUE(display.waitForClient("reg-viewer"));
+    EXPECT_EQ(listedEntry(viewer->pid())->localizedName(), "RegViewer");
+    data.write("applications/reg-viewer.desktop", "[Desktop Entry]\nType=Application\nName=Picture Viewer\n");
+    EXPECT_EQ(listedEntry(viewer->pid())->localizedName(), "Picture Viewer");
+
+    qtTestApplication(); // icons are drawn with Qt Gui
+    const auto icon = listedEntry(editor->pid())->icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 36);
+    EXPECT_EQ(icon->height, 36);
+    EXPECT_EQ(icon->pixels[18 * 36 + 18], 0xff0000ffu);
+    EXPECT_EQ(listedEntry(viewer->pid())->icon(), nullptr) << "its entry names no icon";
+}
+
+TEST_F(RegistryTest, IconsComeFromTheWindowNearestTheDrawnSize)
+{
+    // xlogo publishes no _NET_WM_ICON of its own (only an old-style bitmap), so the test
+    // gives it one as a client would.
+    ChildProcess plain({ "xlogo", "-name", "icon-none" });
+    ChildProcess sized({ "xlogo", "-name", "icon-sizes" });
+    ChildProcess broken({ "xlogo", "-name", "icon-broken" });
+    for (auto instance : { "icon-none", "icon-sizes", "icon-broken" })
+        ASSERT_TRUE(display.waitForClient(instance)) << instance;
+    std::vector<std::uint32_t> sizes;
+    for (std::uint32_t side : { 16u, 32u, 48u }) {
+        sizes.insert(sizes.end(), { side, side });
+        sizes.insert(sizes.end(), side * side, 0x80000000u | side); // half-transparent blue of the side
+    }
+    display.setIcon(display.clientNamed("icon-sizes"), sizes);
+    display.setIcon(display.clientNamed("icon-broken"), { 64, 64, 0xffffffff });
+
+    const std::pair<int, std::uint32_t> cases[] = { { 36, 32 }, { 72, 48 }, { 20, 16 } };
+    for (const auto& [pixelSize, side] : cases) {
+        SCOPED_TRACE(pixelSize);
+        X11ApplicationRegistry scaled(pixelSize, { applications });
+        const auto icon = scaled.runningApplication(sized.pid())->icon();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->width, int(side));
+        EXPECT_EQ(icon->height, int(side));
+        EXPECT_EQ(icon->pixels.front(), 0x80000000u | ((side * 0x80 + 127) / 255));
+        EXPECT_EQ(scaled.runningApplication(broken.pid())->icon(), nullptr);
+        EXPECT_EQ(scaled.runningApplication(plain.pid())->icon(), nullptr);
+    }
+}
+
+TEST_F(RegistryTest, AnEntryWhoseWindowsWentAwayAnswersNeutrally)
+{
+    RunningApplicationPtr stale;
+    pid_t owner = 0;
+    {
+        ForeignWindows gone({ { wmClass("gone", "Gone") } });
+        ASSERT_TRUE(listed(gone.windows()));
+        owner = gone.owner();
+        stale = registry.runningApplication(owner);
+        ASSERT_NE(stale, nullptr);
+    }
+    ASSERT_TRUE(eventually([&] { return display.clientNamed("gone") == 0; })); // its windows are destroyed
+    EXPECT_EQ(int(stale->activationPolicy()), int(ActivationPolicy::prohibited));
+    EXPECT_EQ(stale->localizedName(), std::nullopt);
+    EXPECT_EQ(stale->icon(), nullptr);
+    EXPECT_FALSE(stale->isActive());
+    EXPECT_TRUE(stale->isTerminated());
+    EXPECT_FALSE(stale->activate(0));
+    EXPECT_EQ(stale->processIdentifier(), owner);
+
+    // The errors of those requests leave the connection fit for the next reading.
+    auto next = xterm("after-gone", "After");
+    ASSERT_TRUE(display.waitForClient("after-gone"));
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "After" }));
+}
+
+TEST(X11ApplicationRegistry, WithoutADisplayThereAreNoApplications)
+{
+    for (const char* display : { static_cast<const char*>(nullptr), ":4242", "no display at all" }) {
+        SCOPED_TRACE(display ? display : "unset");
+        ScopedVariable variable("DISPLAY", display);
+        X11ApplicationRegistry registry;
+        EXPECT_TRUE(registry.runningApplications().empty());
+        EXPECT_EQ(registry.runningApplication(::getpid()), nullptr);
+        EXPECT_TRUE(AppsService::runningApps(registry, 6).empty());
+    }
+}

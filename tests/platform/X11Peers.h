@@ -1,0 +1,87 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrinel::test {
+
+// Polls until the condition holds; false if it still does not after a margin far longer
+// than any healthy peer needs, so that a broken test fails instead of hanging.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds margin = std::chrono::seconds(15));
+
+// The test's own view of the display, independent of the code under test.
+class TestDisplay {
+public:
+    TestDisplay();
+    ~TestDisplay();
+    TestDisplay(const TestDisplay&) = delete;
+    TestDisplay& operator=(const TestDisplay&) = delete;
+
+    xcb_connection_t* xcb() const { return c_; }
+    xcb_window_t root() const { return root_; }
+    xcb_atom_t atom(std::string_view name);
+
+    std::vector<xcb_window_t> clientList();
+    std::vector<xcb_window_t> stacking();
+    xcb_window_t activeWindow();
+    // The window manager lists these windows and has taken them on (set their WM_STATE). A
+    // window id can be in use again right after its window went, so being in the list alone
+    // may still mean the window that had the id before.
+    bool manages(const std::vector<xcb_window_t>& windows);
+    // The listed client window whose WM_CLASS instance is that name; 0 when there is none.
+    xcb_window_t clientNamed(std::string_view instance);
+    // Waits until the window manager lists a client of that instance name; 0 if it never does.
+    xcb_window_t waitForClient(std::string_view instance);
+    // Asks the window manager to activate the window, as a pager would.
+    void activate(xcb_window_t window);
+    // Replaces the window's _NET_WM_ICON, as its client could at any time.
+    void setIcon(xcb_window_t window, const std::vector<std::uint32_t>& values);
+
+private:
+    std::vector<xcb_window_t> windowList(std::string_view property);
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+};
+
+// How a window of ForeignWindows is made. Empty fields are left unset.
+struct WindowSpec {
+    std::string wmClass = {};             // the raw bytes of WM_CLASS, "instance\0class\0"
+    std::vector<std::string> types = {};  // _NET_WM_WINDOW_TYPE atom names, in order
+    std::vector<std::string> states = {}; // _NET_WM_STATE atom names, set before mapping
+};
+
+// Windows made and mapped by a process of their own (a fork of the test), so that they belong
+// to another process than the test, as an application's would. They go when the object goes.
+class ForeignWindows {
+public:
+    explicit ForeignWindows(const std::vector<WindowSpec>& windows);
+    ~ForeignWindows();
+    ForeignWindows(const ForeignWindows&) = delete;
+    ForeignWindows& operator=(const ForeignWindows&) = delete;
+
+    // The process that made the windows (the X server's record of their client).
+    pid_t owner() const { return owner_; }
+    const std::vector<xcb_window_t>& windows() const { return windows_; }
+
+    // The owner process ends while a child of it keeps the connection, and so the windows,
+    // open. Reaped, it leaves no trace in /proc; otherwise it stays a zombie until the object
+    // goes.
+    void endOwnerKeepingWindows(bool reap);
+
+private:
+    pid_t owner_ = -1;
+    bool reaped_ = false;
+    int control_ = -1;
+    std::vector<xcb_window_t> windows_;
+};
+
+} // namespace tovrinel::test
