@@ -18,6 +18,21 @@ QtImageDecoder::QtImageDecoder(int targetSide)
 
 ImagePtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes)
 {
+    if (lastImage_ && std::equal(bytes.begin(), bytes.end(), lastBytes_.begin(), lastBytes_.end()))
+        return lastImage_;
+    auto image = decodeAnew(bytes);
+    if (image && bytes.size() <= maxRememberedBytes) {
+        lastBytes_.assign(bytes.begin(), bytes.end());
+        lastImage_ = image;
+    } else {
+        lastBytes_.clear();
+        lastImage_ = nullptr;
+    }
+    return image;
+}
+
+ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes) const
+{
     if (bytes.empty())
         return nullptr;
     // The bytes stay the caller's; the reader only looks at them.

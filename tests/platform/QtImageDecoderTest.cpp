@@ -167,3 +167,24 @@ TEST(QtImageDecoder, APictureAboveTheSizeLimitIsNotDecoded)
         }
     }
 }
+
+TEST(QtImageDecoder, TheSameCoverAgainIsTheSamePictureAndAnotherIsDecoded)
+{
+    QtImageDecoder decoder(104);
+    const auto wide = picture(400, 200, "PNG");
+    const auto first = decoder.decode(wide);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(decoder.decode(wide), first);
+
+    QImage red(400, 200, QImage::Format_RGB32); // same size, other pixels
+    red.fill(Qt::red);
+    const auto changed = encoded(red, "PNG");
+    const auto other = decoder.decode(picture(100, 300, "PNG"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(other->height, 104);
+    const auto redImage = decoder.decode(changed);
+    ASSERT_NE(redImage, nullptr);
+    EXPECT_NE(redImage->pixels[0], first->pixels[0]);
+    EXPECT_EQ(decoder.decode({}), nullptr);
+}
