@@ -20,6 +20,8 @@ constexpr double reachInSigmas = 3;
 constexpr double maskSigma = 2.5;
 // Short of a blur, the shadow is sharp and needs the screen's resolution, about this much.
 constexpr double finestResolution = 4;
+// No side of a shadow is made longer than this, however large the drawing.
+constexpr double longestSide = 2048;
 
 // The alpha channel of a premultiplied image, as an 8-bit alpha image.
 QImage alphaOf(const QImage& image)
@@ -64,13 +66,19 @@ QRectF DropShadowStyle::area(const QRectF& content) const
 void DropShadow::make(const QRectF& content, const std::function<void(QPainter&)>& draw)
 {
     content_ = content;
-    resolution_ = style_.sigma() > 0 ? std::min(finestResolution, maskSigma / style_.sigma()) : finestResolution;
+    shadow_ = {};
     const QRectF area = style_.area(content);
+    if (!std::isfinite(area.width()) || !std::isfinite(area.height()) || !std::isfinite(area.x()) || !std::isfinite(area.y()))
+        return;
+    resolution_ = style_.sigma() > 0 ? std::min(finestResolution, maskSigma / style_.sigma()) : finestResolution;
+    resolution_ = std::min(resolution_, longestSide / std::max(area.width(), area.height()));
     const QSize size(static_cast<int>(std::ceil(area.width() * resolution_)), static_cast<int>(std::ceil(area.height() * resolution_)));
 
     // The drawing, moved by the offset, in colour (the painter's fast paths are for that
     // format, not for alpha alone); then its alpha, blurred and tinted.
     QImage drawing(size, QImage::Format_ARGB32_Premultiplied);
+    if (drawing.isNull())
+        return;
     drawing.fill(Qt::transparent);
     {
         QPainter painter(&drawing);
@@ -86,9 +94,10 @@ void DropShadow::make(const QRectF& content, const std::function<void(QPainter&)
 
 void DropShadow::paint(QPainter& painter, const QRectF& content, const std::function<void(QPainter&)>& draw)
 {
-    if (style_.color.alpha() != 0 && !content.isEmpty()) {
-        if (shadow_.isNull() || content != content_)
-            make(content, draw);
+    const bool shows = style_.color.alpha() != 0 && !content.isEmpty();
+    if (shows && (shadow_.isNull() || content != content_))
+        make(content, draw);
+    if (shows && !shadow_.isNull()) {
         const QRectF area = style_.area(content);
         painter.save();
         painter.translate(area.topLeft());

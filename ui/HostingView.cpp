@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace tovrinel::ui {
 
@@ -64,7 +65,8 @@ void HostingView::markDirty()
 
 void HostingView::ensureTree()
 {
-    if (tree_ && !dirty_)
+    // A new size counts as a change even before its resize event arrives.
+    if (tree_ && !dirty_ && tree_->canvas() == QSizeF(size()))
         return;
     dirty_ = false;
     tree_ = std::make_unique<ViewTree>(build_(), QSizeF(size()));

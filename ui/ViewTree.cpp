@@ -58,7 +58,7 @@ QRegion ViewTree::pointerSensitiveRegion() const
 {
     QRegion region;
     root_.node().addPointerSensitiveArea(layout_, QTransform(), region);
-    return region & QRectF(QPointF(0, 0), canvas_).toAlignedRect();
+    return region;
 }
 
 const LayoutNode* ViewTree::find(std::uint64_t identity) const { return findIn(layout_, identity); }

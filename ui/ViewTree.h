@@ -31,7 +31,8 @@ public:
     // The views under the point that take pointer input there, innermost first; empty if
     // the point falls through to whatever lies behind the canvas.
     HitPath hitTest(QPointF point) const;
-    // Everywhere the tree takes pointer input, rounded outwards to whole points.
+    // Everywhere the tree takes pointer input, rounded outwards to whole points; not cut to
+    // the canvas, which whatever shows the tree does for its own area.
     QRegion pointerSensitiveRegion() const;
 
     // The node at the given place in the tree, if this tree has one there.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tovrinel::ui;
 
@@ -124,6 +125,29 @@ TEST(DropShadow, AShadowKeptFromOneTreeIsMadeAgainWhenItsContentChangesSize)
         SCOPED_TRACE(::testing::Message() << c.size.width() << " x " << c.size.height() << " at " << c.scale);
         const View fresh = color(Qt::black).shadow(Qt::black, 10, 0, 4);
         EXPECT_EQ(render(kept, c.size, c.scale), render(fresh, c.size, c.scale));
+    }
+}
+
+TEST(DropShadow, OutlandishValuesStillDrawTheContent)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double side;
+        double radius;
+        QPointF offset;
+    };
+    for (const Case& c : {
+             Case { "huge and sharp", 1e7, 0, { 0, 0 } },
+             Case { "blur not a number", 50, nan, { 0, 4 } },
+             Case { "infinite blur", 50, inf, { 0, 4 } },
+             Case { "offset not a number", 50, 10, { nan, 4 } },
+             Case { "infinite offset", 50, 10, { 0, inf } },
+         }) {
+        const View view = color(Qt::black).frame(c.side, c.side).shadow(Qt::black, c.radius, c.offset.x(), c.offset.y()).frame(100, 100);
+        const QImage image = ViewTree(view, { 100, 100 }).render(1);
+        EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::black)) << c.name;
     }
 }
 

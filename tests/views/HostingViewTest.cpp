@@ -187,4 +187,15 @@ TEST_F(HostingViewTest, SecondaryClickWhereNothingTakesThePointerOpensNoMenu)
     EXPECT_NE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr);
 }
 
+TEST(HostingView, ThePointerSensitiveRegionIsKnownBeforeTheViewIsShown)
+{
+    // As a window sets itself up: the input shape is taken before the first paint, when the
+    // view may not have had its size yet.
+    Island island;
+    QWidget panel;
+    ui::HostingView host([&] { return island.view.body(); }, &panel);
+    host.setGeometry(0, 0, 380, 152);
+    EXPECT_EQ(host.pointerSensitiveRegion(), hoverRegion);
+}
+
 } // namespace
