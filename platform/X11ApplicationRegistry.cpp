@@ -4,6 +4,7 @@
 #include "platform/WindowProcess.h"
 #include "platform/X11Connection.h"
 #include "platform/X11RunningApplication.h"
+#include "platform/X11WindowQuery.h"
 
 #include <unistd.h>
 
@@ -25,13 +26,6 @@ std::string thisMachine()
         return {};
     return name;
 }
-
-// What decides which application a window belongs to.
-struct WindowFacts {
-    xcb_window_t window;
-    X11Connection::OwnerRequest owner;
-    xcb_get_property_cookie_t pid, machine, leader;
-};
 
 } // namespace
 
@@ -70,38 +64,29 @@ std::vector<std::shared_ptr<X11RunningApplication>> X11ApplicationRegistry::appl
         return {};
 
     // All questions first, then all answers: one round trip to the server for the lot.
-    std::vector<WindowFacts> facts;
-    for (auto window : clients->values()) {
-        facts.push_back({ window, x->requestOwner(window), x->requestProperty(window, ewmh._NET_WM_PID, 1),
-            x->requestProperty(window, XCB_ATOM_WM_CLIENT_MACHINE, 256), x->requestProperty(window, x->clientLeaderAtom(), 1) });
-    }
+    std::vector<X11WindowQuery> queries;
+    for (auto window : clients->values())
+        queries.emplace_back(*x, window);
 
     const auto host = thisMachine();
     struct Group {
         std::int32_t pid;
-        std::vector<xcb_window_t> windows;
+        std::vector<X11ClientWindow> windows;
     };
     std::vector<Group> groups;
     // Known processes by pid; unknown ones by their client leader (or window), kept apart.
     std::map<std::pair<bool, std::uint32_t>, std::size_t> groupOf;
-    for (const auto& f : facts) {
-        const auto owner = x->owner(f.owner);
-        const auto pid = x->property(f.pid);
-        const auto machine = x->property(f.machine);
-        const auto leader = x->property(f.leader);
-        if (!pid || !machine || !leader)
+    for (auto& query : queries) {
+        auto answer = query.answer(*x);
+        if (!answer)
             continue; // the window went away while we asked
-        auto name = machine->bytes();
-        while (!name.empty() && name.back() == '\0')
-            name.remove_suffix(1);
-        const auto process = windowProcess(owner, pid->exists() ? std::optional(pid->first()) : std::nullopt,
-            machine->exists() ? std::optional(name) : std::nullopt, host);
-        const std::uint32_t leaderWindow = leader->exists() && leader->first() ? leader->first() : f.window;
-        const auto key = process > 0 ? std::pair(true, std::uint32_t(process)) : std::pair(false, leaderWindow);
+        const auto pid = windowProcess(answer->serverPid, answer->netWmPid, answer->clientMachine, host);
+        const std::uint32_t leader = answer->leader != XCB_WINDOW_NONE ? answer->leader : answer->window.id;
+        const auto key = pid > 0 ? std::pair(true, std::uint32_t(pid)) : std::pair(false, leader);
         auto [it, added] = groupOf.emplace(key, groups.size());
         if (added)
-            groups.push_back({ process, {} });
-        groups[it->second].windows.push_back(f.window);
+            groups.push_back({ pid, {} });
+        groups[it->second].windows.push_back(std::move(answer->window));
     }
 
     std::vector<std::shared_ptr<X11RunningApplication>> apps;

@@ -4,7 +4,6 @@
 #include "platform/NetWmIcon.h"
 #include "platform/SmallFile.h"
 #include "platform/ThemeIcon.h"
-#include "platform/Utf8.h"
 #include "platform/X11Connection.h"
 
 #include <unistd.h>
@@ -28,7 +27,7 @@ bool contains(const std::vector<xcb_window_t>& windows, xcb_window_t window)
 } // namespace
 
 X11RunningApplication::X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<const DesktopEntryIndex> desktop,
-    std::int32_t pid, std::vector<xcb_window_t> windows, int iconPixelSize)
+    std::int32_t pid, std::vector<X11ClientWindow> windows, int iconPixelSize)
     : x_(std::move(x))
     , desktop_(std::move(desktop))
     , pid_(pid)
@@ -37,46 +36,12 @@ X11RunningApplication::X11RunningApplication(std::shared_ptr<X11Connection> x, s
 {
 }
 
-X11RunningApplication::Presence X11RunningApplication::presence(xcb_get_property_cookie_t typeCookie, xcb_get_property_cookie_t stateCookie) const
-{
-    auto& ewmh = x_->ewmh();
-    const auto type = x_->property(typeCookie);
-    const auto state = x_->property(stateCookie);
-    if (!type || !state)
-        return Presence::gone;
-    const xcb_atom_t standardTypes[] = { ewmh._NET_WM_WINDOW_TYPE_DESKTOP, ewmh._NET_WM_WINDOW_TYPE_DOCK, ewmh._NET_WM_WINDOW_TYPE_TOOLBAR,
-        ewmh._NET_WM_WINDOW_TYPE_MENU, ewmh._NET_WM_WINDOW_TYPE_UTILITY, ewmh._NET_WM_WINDOW_TYPE_SPLASH, ewmh._NET_WM_WINDOW_TYPE_DIALOG,
-        ewmh._NET_WM_WINDOW_TYPE_DROPDOWN_MENU, ewmh._NET_WM_WINDOW_TYPE_POPUP_MENU, ewmh._NET_WM_WINDOW_TYPE_TOOLTIP,
-        ewmh._NET_WM_WINDOW_TYPE_NOTIFICATION, ewmh._NET_WM_WINDOW_TYPE_COMBO, ewmh._NET_WM_WINDOW_TYPE_DND, ewmh._NET_WM_WINDOW_TYPE_NORMAL };
-    // The first type the window names that is one of the standard ones decides, as for the
-    // window manager; without one the window is normal.
-    const auto types = type->values();
-    const auto known = std::find_first_of(types.begin(), types.end(), std::begin(standardTypes), std::end(standardTypes));
-    if (known != types.end() && *known != ewmh._NET_WM_WINDOW_TYPE_NORMAL)
-        return Presence::offTaskbar;
-    const auto states = state->values();
-    const bool skipped = std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_SKIP_TASKBAR) != states.end();
-    return skipped ? Presence::offTaskbar : Presence::onTaskbar;
-}
-
 ActivationPolicy X11RunningApplication::activationPolicy() const
 {
     if (pid_ <= 0 || pid_ == ::getpid())
         return ActivationPolicy::accessory;
-    auto& ewmh = x_->ewmh();
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
-    for (auto window : windows_)
-        cookies.emplace_back(x_->requestProperty(window, ewmh._NET_WM_WINDOW_TYPE), x_->requestProperty(window, ewmh._NET_WM_STATE));
-    // Every reply is collected, also after the answer is known, so none is left waiting.
-    auto best = Presence::gone;
-    for (auto [type, state] : cookies)
-        best = std::max(best, presence(type, state));
-    switch (best) {
-    case Presence::onTaskbar: return ActivationPolicy::regular;
-    case Presence::offTaskbar: return ActivationPolicy::accessory;
-    case Presence::gone: break;
-    }
-    return ActivationPolicy::prohibited;
+    const bool shown = std::any_of(windows_.begin(), windows_.end(), [](const X11ClientWindow& w) { return w.shownInTaskbar; });
+    return shown ? ActivationPolicy::regular : ActivationPolicy::accessory;
 }
 
 bool X11RunningApplication::isTerminated() const
@@ -100,12 +65,12 @@ X11RunningApplication::RootView X11RunningApplication::rootPropertyWithLiveWindo
     // existence is asked in the same round trip.
     const auto cookie = x_->requestProperty(x_->root(), property, maxValues);
     std::vector<xcb_get_property_cookie_t> existence;
-    for (auto window : windows_)
-        existence.push_back(x_->requestProperty(window, XCB_ATOM_WM_CLASS, 0));
+    for (const auto& window : windows_)
+        existence.push_back(x_->requestProperty(window.id, XCB_ATOM_WM_CLASS, 0));
     RootView view { x_->property(cookie), {} };
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         if (x_->property(existence[i]))
-            view.liveWindows.push_back(windows_[i]);
+            view.liveWindows.push_back(windows_[i].id);
     }
     return view;
 }
@@ -116,29 +81,10 @@ bool X11RunningApplication::isActive() const
     return active && active->exists() && contains(live, active->first());
 }
 
-std::vector<X11RunningApplication::WindowClass> X11RunningApplication::windowClasses() const
+std::shared_ptr<const DesktopEntry> X11RunningApplication::desktopEntry() const
 {
-    std::vector<xcb_get_property_cookie_t> cookies;
-    for (auto window : windows_)
-        cookies.push_back(x_->requestProperty(window, XCB_ATOM_WM_CLASS));
-    std::vector<WindowClass> classes;
-    for (auto cookie : cookies) {
-        const auto property = x_->property(cookie);
-        if (!property || property->bytes().empty())
-            continue;
-        // "instance\0class\0"
-        const auto bytes = property->bytes();
-        const auto split = std::min(bytes.find('\0'), bytes.size());
-        const auto rest = bytes.substr(std::min(split + 1, bytes.size()));
-        classes.push_back({ validUtf8(bytes.substr(0, split)), validUtf8(rest.substr(0, rest.find('\0'))) });
-    }
-    return classes;
-}
-
-std::shared_ptr<const DesktopEntry> X11RunningApplication::desktopEntry(const std::vector<WindowClass>& classes) const
-{
-    for (const auto& c : classes) {
-        if (auto entry = desktop_->find(c.instance, c.windowClass))
+    for (const auto& window : windows_) {
+        if (auto entry = desktop_->find(window.instance, window.windowClass))
             return entry;
     }
     return nullptr;
@@ -146,28 +92,27 @@ std::shared_ptr<const DesktopEntry> X11RunningApplication::desktopEntry(const st
 
 std::optional<std::string> X11RunningApplication::localizedName() const
 {
-    const auto classes = windowClasses();
-    if (const auto entry = desktopEntry(classes))
+    if (const auto entry = desktopEntry())
         return entry->localizedName(DesktopEntry::messagesLocale());
-    for (const auto& c : classes) {
-        if (!c.windowClass.empty())
-            return c.windowClass;
-        if (!c.instance.empty())
-            return c.instance;
+    for (const auto& window : windows_) {
+        if (!window.windowClass.empty())
+            return window.windowClass;
+        if (!window.instance.empty())
+            return window.instance;
     }
     return std::nullopt;
 }
 
 ImagePtr X11RunningApplication::icon() const
 {
-    for (auto window : windows_) {
-        const auto property = x_->property(x_->requestProperty(window, x_->ewmh()._NET_WM_ICON, largestIcon));
+    for (const auto& window : windows_) {
+        const auto property = x_->property(x_->requestProperty(window.id, x_->ewmh()._NET_WM_ICON, largestIcon));
         if (!property)
             continue;
         if (auto image = netWmIcon(property->values(), iconPixelSize_))
             return image;
     }
-    if (const auto entry = desktopEntry(windowClasses()))
+    if (const auto entry = desktopEntry())
         return themeIcon(entry->icon, iconPixelSize_);
     return nullptr;
 }

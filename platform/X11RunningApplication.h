@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/ApplicationRegistry.h"
+#include "platform/X11ClientWindow.h"
 #include "platform/X11Property.h"
-
-#include <xcb/xcb.h>
 
 #include <memory>
 #include <vector>
@@ -14,24 +13,24 @@ struct DesktopEntry;
 class DesktopEntryIndex;
 class X11Connection;
 
-// One application process with its client windows, as the window manager lists them. The
-// process and its windows are fixed when the registry lists it; every property is read from
-// the server (and /proc) when it is asked for.
+// One application process with its client windows, as the registry found it. What the windows
+// say of themselves (class, type, state) is what they said when the registry listed them,
+// read then for all windows in one round trip; whether the application is active or has ended,
+// its icon and its activation are read from the server and /proc when asked for.
 class X11RunningApplication : public RunningApplication {
 public:
     X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<const DesktopEntryIndex> desktop,
-        std::int32_t pid, std::vector<xcb_window_t> windows, int iconPixelSize);
+        std::int32_t pid, std::vector<X11ClientWindow> windows, int iconPixelSize);
 
     // Players are found over MPRIS, never among windows.
     std::optional<std::string> bundleIdentifier() const override { return std::nullopt; }
-    // Regular when one of its windows still listed is of type normal (or has no type) and is
-    // not kept off the taskbar; prohibited when none of its windows exists any more; accessory
-    // otherwise, and always for our own process and for windows of an unknown process (0),
-    // which nothing could look up again.
+    // Regular when one of its windows is of type normal (or has no type) and is not kept off
+    // the taskbar; accessory otherwise, and always for our own process and for windows of an
+    // unknown process (0), which nothing could look up again.
     ActivationPolicy activationPolicy() const override;
     // The process has ended (no /proc entry, or a zombie) while its window is still listed.
     bool isTerminated() const override;
-    // One of its windows is the window manager's active window.
+    // One of its windows, still there, is the window manager's active window.
     bool isActive() const override;
     // The localised name of the desktop entry that matches its windows' WM_CLASS, else the
     // window class itself.
@@ -43,27 +42,20 @@ public:
     // make no difference: a pager's request always brings the window forward.
     bool activate(unsigned options) override;
 
-    const std::vector<xcb_window_t>& windows() const { return windows_; }
+    const std::vector<X11ClientWindow>& windows() const { return windows_; }
 
 private:
-    struct WindowClass {
-        std::string instance;
-        std::string windowClass;
-    };
-    std::vector<WindowClass> windowClasses() const;
-    std::shared_ptr<const DesktopEntry> desktopEntry(const std::vector<WindowClass>& classes) const;
+    std::shared_ptr<const DesktopEntry> desktopEntry() const;
     struct RootView {
         std::optional<X11Property> property;
         std::vector<xcb_window_t> liveWindows;
     };
     RootView rootPropertyWithLiveWindows(xcb_atom_t property, std::uint32_t maxValues) const;
-    enum class Presence { gone, offTaskbar, onTaskbar }; // in rising order
-    Presence presence(xcb_get_property_cookie_t type, xcb_get_property_cookie_t state) const;
 
     std::shared_ptr<X11Connection> x_;
     std::shared_ptr<const DesktopEntryIndex> desktop_;
     std::int32_t pid_;
-    std::vector<xcb_window_t> windows_;
+    std::vector<X11ClientWindow> windows_;
     int iconPixelSize_;
 };
 

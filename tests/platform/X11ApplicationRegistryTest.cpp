@@ -352,8 +352,8 @@ TEST_F(RegistryTest, AnEntryWhoseWindowsWentAwayAnswersNeutrally)
         ASSERT_NE(stale, nullptr);
     }
     ASSERT_TRUE(eventually([&] { return display.clientNamed("gone") == 0; })); // its windows are destroyed
-    EXPECT_EQ(int(stale->activationPolicy()), int(ActivationPolicy::prohibited));
-    EXPECT_EQ(stale->localizedName(), std::nullopt);
+    // What its windows said of themselves stays as it was read; the rest is asked anew.
+    EXPECT_EQ(stale->localizedName(), "Gone");
     EXPECT_EQ(stale->icon(), nullptr);
     EXPECT_FALSE(stale->isActive());
     EXPECT_TRUE(stale->isTerminated());

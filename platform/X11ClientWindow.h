@@ -1,0 +1,17 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <string>
+
+namespace tovrinel {
+
+// One client window as the registry read it when it listed the windows.
+struct X11ClientWindow {
+    xcb_window_t id = XCB_WINDOW_NONE;
+    std::string instance;     // of WM_CLASS, as valid UTF-8; empty when unset
+    std::string windowClass;  // of WM_CLASS, as valid UTF-8; empty when unset
+    bool shownInTaskbar = false; // type normal (or none) and not kept off the taskbar
+};
+
+} // namespace tovrinel
