@@ -6,9 +6,13 @@
 #include "platform/X11RunningApplication.h"
 #include "platform/X11WindowQuery.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -18,6 +22,13 @@ namespace {
 
 constexpr int drawnIconSize = 36;
 constexpr std::uint32_t largestList = 1 << 16;
+
+int scaledIconSize()
+{
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const auto* screen = app ? QGuiApplication::primaryScreen() : nullptr;
+    return int(std::lround(drawnIconSize * (screen ? screen->devicePixelRatio() : 1.0)));
+}
 
 std::string thisMachine()
 {
@@ -30,7 +41,7 @@ std::string thisMachine()
 } // namespace
 
 X11ApplicationRegistry::X11ApplicationRegistry()
-    : X11ApplicationRegistry(drawnIconSize, DesktopEntryIndex::standardFolders())
+    : X11ApplicationRegistry(0, DesktopEntryIndex::standardFolders())
 {
 }
 
@@ -89,10 +100,11 @@ std::vector<std::shared_ptr<X11RunningApplication>> X11ApplicationRegistry::appl
         groups[it->second].windows.push_back(std::move(answer->window));
     }
 
+    const int iconSize = iconPixelSize_ > 0 ? iconPixelSize_ : scaledIconSize();
     std::vector<std::shared_ptr<X11RunningApplication>> apps;
     apps.reserve(groups.size());
     for (auto& group : groups)
-        apps.push_back(std::make_shared<X11RunningApplication>(x, desktop_, group.pid, std::move(group.windows), iconPixelSize_));
+        apps.push_back(std::make_shared<X11RunningApplication>(x, desktop_, group.pid, std::move(group.windows), iconSize));
     return apps;
 }
 

@@ -21,9 +21,10 @@ class X11RunningApplication;
 // no applications.
 class X11ApplicationRegistry : public ApplicationRegistry {
 public:
-    // Icons of about 36 pixels, names from the standard desktop-entry folders.
+    // Icons for the 36-point drawn size at the primary screen's scale of the moment (1 without
+    // a Qt Gui application), names from the standard desktop-entry folders.
     X11ApplicationRegistry();
-    // iconPixelSize: the drawn icon size times the screen's scale.
+    // Icons nearest iconPixelSize pixels, names from these folders only.
     X11ApplicationRegistry(int iconPixelSize, std::vector<std::filesystem::path> applicationFolders);
     ~X11ApplicationRegistry() override;
 
@@ -37,7 +38,7 @@ private:
 
     std::shared_ptr<X11Connection> x_;
     std::shared_ptr<DesktopEntryIndex> desktop_;
-    int iconPixelSize_;
+    int iconPixelSize_; // 0: follow the screen's scale
 };
 
 } // namespace tovrinel

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
 
 #include <unistd.h>
 
@@ -338,6 +340,14 @@ TEST_F(RegistryTest, IconsComeFromTheWindowNearestTheDrawnSize)
         EXPECT_EQ(scaled.runningApplication(broken.pid())->icon(), nullptr);
         EXPECT_EQ(scaled.runningApplication(plain.pid())->icon(), nullptr);
     }
+
+    // Without a size of its own, the registry draws for 36 points at the screen's scale.
+    const double scale = qtTestApplication().primaryScreen()->devicePixelRatio();
+    const int expected = 36 * scale < 40 ? 32 : 48;
+    X11ApplicationRegistry standard;
+    const auto icon = standard.runningApplication(sized.pid())->icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, expected) << "scale " << scale;
 }
 
 TEST_F(RegistryTest, AnEntryWhoseWindowsWentAwayAnswersNeutrally)
