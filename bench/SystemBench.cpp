@@ -2,6 +2,7 @@
 // with twenty application windows on the display, and one processor, memory and battery
 // reading from /proc and sysfs. Beside them, the floors they stand on: one X round trip and
 // the plain reads of the /proc files.
+#include "bench/BenchApplications.h"
 #include "core/AppsService.h"
 #include "core/BatteryService.h"
 #include "core/SystemMetricsService.h"
@@ -9,61 +10,17 @@
 #include "platform/SmallFile.h"
 #include "platform/SysfsPowerSources.h"
 #include "platform/X11ApplicationRegistry.h"
-#include "tests/support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <memory>
-#include <set>
-#include <thread>
 
 using namespace tovrinel;
 
 namespace {
-
 constexpr int windowCount = 20;
-
-// Ten xlogo and ten xterm processes, each with one window, ended with the object.
-class TwentyApplications {
-public:
-    TwentyApplications()
-    {
-        for (int i = 0; i < windowCount; ++i) {
-            const auto name = "bench-app-" + std::to_string(i);
-            if (i % 2)
-                clients_.push_back(std::make_unique<test::ChildProcess>(std::vector<std::string> { "xlogo", "-name", name }));
-            else
-                clients_.push_back(std::make_unique<test::ChildProcess>(
-                    std::vector<std::string> { "xterm", "-name", name, "-class", "Bench" + std::to_string(i), "-e", "sleep", "600" }));
-        }
-    }
-
-    // True once the registry lists every one of them.
-    bool waitUntilListed(ApplicationRegistry& registry)
-    {
-        std::set<std::int32_t> pids;
-        for (const auto& client : clients_)
-            pids.insert(client->pid());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::size_t listed = 0;
-            for (const auto& app : registry.runningApplications())
-                listed += pids.count(app->processIdentifier());
-            if (listed == pids.size())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-private:
-    std::vector<std::unique_ptr<test::ChildProcess>> clients_;
-};
-
 } // namespace
 
 static void RunningAppsOfTwentyWindows(benchmark::State& state)
@@ -73,7 +30,7 @@ static void RunningAppsOfTwentyWindows(benchmark::State& state)
         return;
     }
     X11ApplicationRegistry registry; // the real desktop-entry folders, as the island reads them
-    TwentyApplications apps;
+    bench::BenchApplications apps(windowCount);
     if (!apps.waitUntilListed(registry)) {
         state.SkipWithError("the twenty windows were never listed: is a window manager running?");
         return;
