@@ -1,9 +1,9 @@
 #include "bench/BenchApplications.h"
 
-#include <chrono>
+#include "tests/support/Eventually.h"
+
 #include <set>
 #include <string>
-#include <thread>
 
 namespace tovrinel::bench {
 
@@ -24,16 +24,12 @@ bool BenchApplications::waitUntilListed(ApplicationRegistry& registry)
     std::set<std::int32_t> pids;
     for (const auto& client : clients_)
         pids.insert(client->pid());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
+    return test::eventually([&] {
         std::size_t listed = 0;
         for (const auto& app : registry.runningApplications())
             listed += pids.count(app->processIdentifier());
-        if (listed == pids.size())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+        return listed == pids.size();
+    });
 }
 
 } // namespace tovrinel::bench

@@ -34,17 +34,6 @@ std::string run(const std::string& command, int* status)
     return output;
 }
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds margin)
-{
-    const auto end = std::chrono::steady_clock::now() + margin;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 namespace {
 
 std::vector<Window> windowList(const std::string& output)
@@ -219,7 +208,7 @@ XTerm::XTerm(const std::string& title, const std::string& geometry, const std::s
             background.c_str(), "-e", "sleep", "600", static_cast<char*>(nullptr));
         _exit(127);
     }
-    Desktop::waitUntil([&] {
+    eventually([&] {
         window_ = Desktop::windowTitled(title).value_or(0);
         return window_ != 0;
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Eventually.h"
+
 #include <QImage>
 
 #include <chrono>
@@ -25,10 +27,6 @@ struct Geometry {
 
 // Runs a shell command; its standard output, and its exit status if asked for.
 std::string run(const std::string& command, int* status = nullptr);
-
-// Checks done() every few milliseconds until it holds; false if it still does not after the
-// margin, which only keeps a broken test from hanging.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds margin = std::chrono::seconds(20));
 
 // The visible top-level windows of a process, or with that exact title.
 std::vector<Window> windowsOf(pid_t pid);

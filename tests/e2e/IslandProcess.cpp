@@ -74,7 +74,7 @@ std::optional<std::string> IslandProcess::nextLine(std::chrono::milliseconds mar
 Desktop::Window IslandProcess::window()
 {
     Desktop::Window found = 0;
-    Desktop::waitUntil([&] {
+    eventually([&] {
         const auto windows = Desktop::windowsOf(pid_);
         found = windows.empty() ? 0 : windows.front();
         return found != 0;
@@ -87,7 +87,7 @@ std::optional<int> IslandProcess::exitStatus(std::chrono::milliseconds margin)
     if (status_)
         return status_;
     int result = 0;
-    const bool ended = Desktop::waitUntil([&] { return waitpid(pid_, &result, WNOHANG) == pid_; }, margin);
+    const bool ended = eventually([&] { return waitpid(pid_, &result, WNOHANG) == pid_; }, margin);
     if (!ended)
         return std::nullopt;
     status_ = WIFEXITED(result) ? std::optional<int>(WEXITSTATUS(result)) : std::optional<int>(-1);

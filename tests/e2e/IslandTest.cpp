@@ -39,7 +39,7 @@ bool looksExpanded(const QImage& shot)
 
 bool becomes(const std::function<bool(const QImage&)>& looks)
 {
-    return D::waitUntil([&] { return looks(D::screenshot()); });
+    return eventually([&] { return looks(D::screenshot()); });
 }
 
 // Opens the context menu on the island and chooses its one item.
@@ -48,7 +48,7 @@ void quitFromTheMenu(IslandProcess& island)
     const D::Window panel = island.window();
     D::click(centreX, 10, 3);
     D::Window menu = 0;
-    ASSERT_TRUE(D::waitUntil([&] {
+    ASSERT_TRUE(eventually([&] {
         for (D::Window w : D::windowsOf(island.pid())) {
             if (w != panel)
                 menu = w;
@@ -121,7 +121,7 @@ TEST(Island, HoverExpandsItAndLeavingCollapsesIt)
     // Over the idle island but outside its hover region (half-width 60.48): nothing.
     D::movePointer(centreX + 70, 17);
     D::movePointer(centreX + 72, 18);
-    EXPECT_FALSE(D::waitUntil([] { return looksExpanded(D::screenshot()); }, std::chrono::milliseconds(800)));
+    EXPECT_FALSE(eventually([] { return looksExpanded(D::screenshot()); }, std::chrono::milliseconds(800)));
 
     D::movePointer(centreX, 12);
     EXPECT_TRUE(becomes(looksExpanded));
@@ -152,7 +152,7 @@ TEST(Island, ClicksBesideItReachTheWindowBeneathAndItNeverTakesFocus)
     ASSERT_EQ(D::activeWindow(), elsewhere.window());
     // Inside the panel, beside the collapsed island: the xterm gets the click.
     D::click(600, 60);
-    EXPECT_TRUE(D::waitUntil([&] { return D::activeWindow() == beneath.window(); })) << "the click did not get through";
+    EXPECT_TRUE(eventually([&] { return D::activeWindow() == beneath.window(); })) << "the click did not get through";
 
     // A click on the island itself changes nothing about the focus.
     D::run("xdotool windowactivate --sync " + std::to_string(elsewhere.window()));
@@ -176,7 +176,7 @@ TEST(Island, ClosingItsWindowDoesNotEndIt)
     IslandProcess island;
     ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
     D::askToClose(island.window());
-    ASSERT_TRUE(D::waitUntil([&] { return D::windowsOf(island.pid()).empty(); }));
+    ASSERT_TRUE(eventually([&] { return D::windowsOf(island.pid()).empty(); }));
     // Still running its event loop: a screen change places the (closed) panel again.
     D::run("xrandr --setmonitor '*M1' 800/200x600/150+0+0 none");
     EXPECT_EQ(island.nextLine(), "[Tovrinel] centered panel=(210.0, 448.0, 380.0, 152.0) screenMidX=400.0");
@@ -212,7 +212,7 @@ TEST(Island, EachScreenChangePlacesItOnceMore)
         D::run(c.change);
         // A second line for the same change would come before the next change's.
         EXPECT_EQ(island.nextLine(), c.line);
-        EXPECT_TRUE(D::waitUntil([&] {
+        EXPECT_TRUE(eventually([&] {
             const D::Geometry g = D::geometry(island.window());
             return g.x == c.window.x && g.y == c.window.y && g.width == c.window.width && g.height == c.window.height;
         }));
@@ -309,10 +309,10 @@ TEST(WithoutCompositor, OnlyTheIslandShowsNeverABox)
         execlp("picom", "picom", "--backend", "xrender", "--no-fading-openclose", static_cast<char*>(nullptr));
         _exit(127);
     }
-    EXPECT_TRUE(D::waitUntil([&] { return !D::boundingShape(panel); }));
+    EXPECT_TRUE(eventually([&] { return !D::boundingShape(panel); }));
     EXPECT_TRUE(becomes(looksCollapsed));
     kill(picom, SIGTERM);
     waitpid(picom, nullptr, 0);
-    EXPECT_TRUE(D::waitUntil([&] { return D::boundingShape(panel).has_value(); }));
+    EXPECT_TRUE(eventually([&] { return D::boundingShape(panel).has_value(); }));
     EXPECT_TRUE(becomes(looksCollapsed));
 }

@@ -95,17 +95,6 @@ bool readAll(int fd, void* data, std::size_t size) { return transferAll(::read, 
 
 } // namespace
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds margin)
-{
-    const auto deadline = std::chrono::steady_clock::now() + margin;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 TestDisplay::TestDisplay()
     : c_(xcb_connect(nullptr, nullptr))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Eventually.h"
+
 #include <xcb/xcb.h>
 
 #include <sys/types.h>
@@ -12,10 +14,6 @@
 #include <vector>
 
 namespace tovrinel::test {
-
-// Polls until the condition holds; false if it still does not after a margin far longer
-// than any healthy peer needs, so that a broken test fails instead of hanging.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds margin = std::chrono::seconds(15));
 
 // The test's own view of the display, independent of the code under test.
 class TestDisplay {
