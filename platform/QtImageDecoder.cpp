@@ -1,5 +1,7 @@
 #include "platform/QtImageDecoder.h"
 
+#include "platform/QtImage.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -7,7 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <utility>
 
 namespace tovrinel {
 
@@ -53,18 +55,9 @@ ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes) const
     }
 
     QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
+    if (!reader.read(&picture))
         return nullptr;
-    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
-
-    auto image = std::make_shared<Image>();
-    image->width = picture.width();
-    image->height = picture.height();
-    image->pixels.resize(std::size_t(image->width) * std::size_t(image->height));
-    const auto rowBytes = std::size_t(image->width) * sizeof(std::uint32_t);
-    for (int y = 0; y < image->height; ++y)
-        std::memcpy(image->pixels.data() + std::size_t(y) * std::size_t(image->width), picture.constScanLine(y), rowBytes);
-    return image;
+    return imageFromQImage(std::move(picture));
 }
 
 } // namespace tovrinel
