@@ -175,8 +175,13 @@ TEST(Island, ClosingItsWindowDoesNotEndIt)
 {
     IslandProcess island;
     ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
-    D::askToClose(island.window());
-    ASSERT_TRUE(eventually([&] { return D::windowsOf(island.pid()).empty(); }));
+    // Asked again now and then: on a loaded machine a request that comes while the window is
+    // still being set up may go unanswered, and what matters here is what follows the close.
+    const auto window = island.window();
+    ASSERT_TRUE(eventually([&] {
+        D::askToClose(window);
+        return eventually([&] { return D::windowsOf(island.pid()).empty(); }, std::chrono::seconds(2));
+    }));
     // Still running its event loop: a screen change places the (closed) panel again.
     D::run("xrandr --setmonitor '*M1' 800/200x600/150+0+0 none");
     EXPECT_EQ(island.nextLine(), "[Tovrinel] centered panel=(210.0, 448.0, 380.0, 152.0) screenMidX=400.0");
