@@ -206,8 +206,12 @@ TEST(IslandModel, HandlersDoNothingOnceTheModelIsGone)
     auto survivor = std::make_unique<test::FakeDisplayLink>(link->target);
     survivor->added = true;
     model.reset();
-    survivor->frame(1.0, 1.0 / 60); // the proxy outlives the clock and the model
-    SUCCEED();
+    // The proxy outlives the clock and the model, and its handler still runs: only the weak
+    // references keep it from stepping a model that is gone (a crash, or an error under the
+    // sanitizers).
+    ASSERT_TRUE(survivor->target->handler);
+    survivor->frame(1.0, 1.0 / 60);
+    EXPECT_EQ(survivor->target.use_count(), 1);
 }
 
 TEST(IslandTab, RawValuesAreExactAndOrdered)
