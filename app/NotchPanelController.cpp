@@ -2,9 +2,9 @@
 
 #include "app/PanelShape.h"
 #include "core/PanelPlacement.h"
-#include "platform/CompositingManagerWatch.h"
-#include "platform/X11PanelWindow.h"
-#include "ui/HostingView.h"
+#include "platform/x11/CompositingManagerWatch.h"
+#include "platform/x11/X11PanelWindow.h"
+#include "ui/host/HostingView.h"
 #include "views/NotchView.h"
 
 #include <QCoreApplication>

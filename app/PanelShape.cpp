@@ -1,7 +1,7 @@
 #include "app/PanelShape.h"
 
 #include "core/IslandModel.h"
-#include "ui/RoundedRectPath.h"
+#include "ui/paint/RoundedRectPath.h"
 
 #include <QPainterPath>
 #include <QTransform>

@@ -4,9 +4,9 @@
 #include "bench/AllocationCounter.h"
 #include "core/IslandModel.h"
 #include "tests/support/FakePlatform.h"
-#include "ui/DropShadow.h"
-#include "ui/Shape.h"
-#include "ui/ViewTree.h"
+#include "ui/paint/DropShadow.h"
+#include "ui/paint/Shape.h"
+#include "ui/host/ViewTree.h"
 #include "views/NotchView.h"
 
 #include <QApplication>

@@ -5,10 +5,10 @@
 // cannot be started, the benchmarks that need it are skipped with the reason.
 #include "bench/PlayerPeers.h"
 #include "core/MediaService.h"
-#include "platform/MprisPlayerRegistry.h"
-#include "platform/MprisPlayers.h"
-#include "platform/PlayerScriptHost.h"
-#include "platform/QtImageDecoder.h"
+#include "platform/mpris/MprisPlayerRegistry.h"
+#include "platform/mpris/MprisPlayers.h"
+#include "platform/mpris/PlayerScriptHost.h"
+#include "platform/qt/QtImageDecoder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "bench/PlayerPeers.h"
 
-#include "platform/MprisPlayers.h"
+#include "platform/mpris/MprisPlayers.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>

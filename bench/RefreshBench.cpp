@@ -4,7 +4,7 @@
 #include "bench/PlayerPeers.h"
 #include "core/IslandModel.h"
 #include "platform/LinuxPorts.h"
-#include "platform/X11ApplicationRegistry.h"
+#include "platform/x11/X11ApplicationRegistry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 #include "core/AppsService.h"
 #include "core/BatteryService.h"
 #include "core/SystemMetricsService.h"
-#include "platform/ProcHostStatistics.h"
-#include "platform/SmallFile.h"
-#include "platform/SysfsPowerSources.h"
-#include "platform/X11ApplicationRegistry.h"
+#include "platform/linux/ProcHostStatistics.h"
+#include "platform/linux/SmallFile.h"
+#include "platform/linux/SysfsPowerSources.h"
+#include "platform/x11/X11ApplicationRegistry.h"
 
 #include <benchmark/benchmark.h>
 

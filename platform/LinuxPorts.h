@@ -2,16 +2,16 @@
 
 #include "core/IslandPorts.h"
 #include "platform/CombinedApplicationRegistry.h"
-#include "platform/MprisPlayerRegistry.h"
-#include "platform/MprisPlayers.h"
-#include "platform/PlayerScriptHost.h"
-#include "platform/ProcHostStatistics.h"
-#include "platform/QtDisplayPort.h"
-#include "platform/QtImageDecoder.h"
-#include "platform/QtScheduler.h"
-#include "platform/SysfsPowerSources.h"
-#include "platform/SystemClock.h"
-#include "platform/X11ApplicationRegistry.h"
+#include "platform/mpris/MprisPlayerRegistry.h"
+#include "platform/mpris/MprisPlayers.h"
+#include "platform/mpris/PlayerScriptHost.h"
+#include "platform/linux/ProcHostStatistics.h"
+#include "platform/qt/QtDisplayPort.h"
+#include "platform/qt/QtImageDecoder.h"
+#include "platform/qt/QtScheduler.h"
+#include "platform/linux/SysfsPowerSources.h"
+#include "platform/qt/SystemClock.h"
+#include "platform/x11/X11ApplicationRegistry.h"
 
 namespace tovrinel {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/Alignment.h"
-#include "ui/EdgeInsets.h"
-#include "ui/MenuItem.h"
+#include "ui/layout/Alignment.h"
+#include "ui/layout/EdgeInsets.h"
+#include "ui/input/MenuItem.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/LayoutNode.h"
-#include "ui/ProposedSize.h"
+#include "ui/layout/LayoutNode.h"
+#include "ui/layout/ProposedSize.h"
 
 #include <QPointF>
 #include <QRegion>

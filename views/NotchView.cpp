@@ -1,6 +1,6 @@
 #include "views/NotchView.h"
 
-#include "ui/Shape.h"
+#include "ui/paint/Shape.h"
 
 #include <QCoreApplication>
 

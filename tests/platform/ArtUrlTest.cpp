@@ -1,4 +1,4 @@
-#include "platform/ArtUrl.h"
+#include "platform/mpris/ArtUrl.h"
 #include "tests/platform/FixtureDirectory.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/DesktopEntry.h"
-#include "platform/DesktopEntryIndex.h"
+#include "platform/xdg/DesktopEntry.h"
+#include "platform/xdg/DesktopEntryIndex.h"
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/ScopedVariable.h"
 

@@ -1,4 +1,4 @@
-#include "platform/LoopTurn.h"
+#include "platform/qt/LoopTurn.h"
 #include "tests/platform/QtTestApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/NetWmIcon.h"
+#include "platform/x11/NetWmIcon.h"
 
 #include <gtest/gtest.h>
 

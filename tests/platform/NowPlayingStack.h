@@ -2,10 +2,10 @@
 
 #include "core/MediaService.h"
 #include "core/PlayerScripts.h"
-#include "platform/MprisPlayerRegistry.h"
-#include "platform/MprisPlayers.h"
-#include "platform/PlayerScriptHost.h"
-#include "platform/QtImageDecoder.h"
+#include "platform/mpris/MprisPlayerRegistry.h"
+#include "platform/mpris/MprisPlayers.h"
+#include "platform/mpris/PlayerScriptHost.h"
+#include "platform/qt/QtImageDecoder.h"
 #include "tests/platform/QtTestApplication.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/SystemMetricsService.h"
-#include "platform/ProcHostStatistics.h"
-#include "platform/TextParsing.h"
+#include "platform/linux/ProcHostStatistics.h"
+#include "platform/linux/TextParsing.h"
 #include "tests/platform/FixtureDirectory.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/TickProxy.h"
-#include "platform/QtDisplayLink.h"
-#include "platform/QtDisplayPort.h"
+#include "platform/qt/QtDisplayLink.h"
+#include "platform/qt/QtDisplayPort.h"
 #include "tests/platform/QtTestApplication.h"
 
 #include <QGuiApplication>

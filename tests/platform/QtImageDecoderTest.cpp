@@ -1,4 +1,4 @@
-#include "platform/QtImageDecoder.h"
+#include "platform/qt/QtImageDecoder.h"
 #include "tests/platform/QtTestApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/BatteryService.h"
-#include "platform/SysfsPowerSources.h"
+#include "platform/linux/SysfsPowerSources.h"
 #include "tests/platform/FixtureDirectory.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/WindowProcess.h"
+#include "platform/x11/WindowProcess.h"
 
 #include <gtest/gtest.h>
 

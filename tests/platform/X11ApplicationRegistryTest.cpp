@@ -1,5 +1,5 @@
 #include "core/AppsService.h"
-#include "platform/X11ApplicationRegistry.h"
+#include "platform/x11/X11ApplicationRegistry.h"
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/QtTestApplication.h"
 #include "tests/platform/ScopedVariable.h"

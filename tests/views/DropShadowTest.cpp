@@ -1,9 +1,9 @@
 // The blur and the shadow drawn from it.
-#include "ui/AlphaBlur.h"
-#include "ui/DropShadow.h"
-#include "ui/Shape.h"
+#include "ui/paint/AlphaBlur.h"
+#include "ui/paint/DropShadow.h"
+#include "ui/paint/Shape.h"
 #include "ui/View.h"
-#include "ui/ViewTree.h"
+#include "ui/host/ViewTree.h"
 
 #include <QImage>
 

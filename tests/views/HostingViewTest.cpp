@@ -1,7 +1,7 @@
 // The island shown in a HostingView and driven with real pointer events.
 #include "tests/views/Island.h"
 
-#include "ui/HostingView.h"
+#include "ui/host/HostingView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "core/IslandModel.h"
 #include "tests/support/FakePlatform.h"
-#include "ui/LayeredStack.h"
-#include "ui/ViewTree.h"
+#include "ui/layout/LayeredStack.h"
+#include "ui/host/ViewTree.h"
 #include "views/NotchView.h"
 
 #include <QImage>

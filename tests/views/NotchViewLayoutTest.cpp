@@ -1,7 +1,7 @@
 // Which layers the island has in each display state, and where each takes the pointer.
 #include "tests/views/Island.h"
 
-#include "ui/HoverHandler.h"
+#include "ui/input/HoverHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The rounded outlines: per-corner radii, continuous corners, radii too large for the room.
-#include "ui/RoundedRectPath.h"
-#include "ui/Shape.h"
+#include "ui/paint/RoundedRectPath.h"
+#include "ui/paint/Shape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The declarative view layer on its own: layout passes, hit testing, drawing effects.
-#include "ui/HostingView.h"
-#include "ui/HoverHandler.h"
-#include "ui/Shape.h"
+#include "ui/host/HostingView.h"
+#include "ui/input/HoverHandler.h"
+#include "ui/paint/Shape.h"
 #include "ui/View.h"
-#include "ui/ViewTree.h"
+#include "ui/host/ViewTree.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "tools/status/JsonWriter.h"
 
-#include "platform/Utf8.h"
+#include "platform/linux/Utf8.h"
 
 #include <charconv>
 #include <cmath>

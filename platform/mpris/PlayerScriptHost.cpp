@@ -1,0 +1,104 @@
+#include "platform/mpris/PlayerScriptHost.h"
+
+#include "core/PlayerScripts.h"
+#include "core/StatusReply.h"
+#include "platform/mpris/ArtUrl.h"
+
+namespace tovrinel {
+
+namespace {
+
+enum class Kind {
+    status,
+    artwork,
+    command,
+};
+
+struct Script {
+    std::string_view text;
+    PlayerRole role;
+    Kind kind;
+    PlayerCommand command = PlayerCommand::playPause;
+};
+
+namespace S = PlayerScripts;
+using enum PlayerRole;
+
+constexpr Script scripts[] = {
+    { S::musicStatus, music, Kind::status },
+    { S::spotifyStatus, spotify, Kind::status },
+    { S::musicArtwork, music, Kind::artwork },
+    { S::musicPlayPause, music, Kind::command, PlayerCommand::playPause },
+    { S::spotifyPlayPause, spotify, Kind::command, PlayerCommand::playPause },
+    { S::musicNextTrack, music, Kind::command, PlayerCommand::next },
+    { S::spotifyNextTrack, spotify, Kind::command, PlayerCommand::next },
+    { S::musicPreviousTrack, music, Kind::command, PlayerCommand::previous },
+    { S::spotifyPreviousTrack, spotify, Kind::command, PlayerCommand::previous },
+};
+
+ScriptReply textReply(std::string text)
+{
+    ScriptReply reply;
+    reply.data.assign(text.begin(), text.end());
+    reply.stringValue = std::move(text);
+    return reply;
+}
+
+} // namespace
+
+PlayerScriptHost::PlayerScriptHost(MprisPlayers& players)
+    : players_(players)
+{
+}
+
+std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
+{
+    for (const auto& script : scripts) {
+        if (script.text != source)
+            continue;
+        switch (script.kind) {
+        case Kind::status:
+            return status(script.role);
+        case Kind::artwork:
+            return artwork(script.role);
+        case Kind::command:
+            return command(script.role, script.command);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptReply> PlayerScriptHost::status(PlayerRole role)
+{
+    const auto track = players_.track(role);
+    if (!track)
+        return std::nullopt;
+    if (track->state == PlayerTrack::State::stopped || !track->hasTrack)
+        return textReply(std::string(PlayerScripts::nothingPlaying));
+    const char* state = track->state == PlayerTrack::State::playing ? "playing" : "paused";
+    return textReply(StatusReply::encodePiece(track->title) + '|' + StatusReply::encodePiece(track->artist) + '|' + state + '|');
+}
+
+std::optional<ScriptReply> PlayerScriptHost::artwork(PlayerRole role)
+{
+    const auto track = players_.track(role);
+    if (!track)
+        return std::nullopt;
+    // The script answers an empty text when there is no picture to give.
+    if (track->state == PlayerTrack::State::stopped || !track->hasTrack)
+        return textReply({});
+    auto bytes = ArtUrl::read(track->artUrl);
+    if (!bytes)
+        return textReply({});
+    return ScriptReply { std::nullopt, std::move(*bytes) };
+}
+
+std::optional<ScriptReply> PlayerScriptHost::command(PlayerRole role, PlayerCommand command)
+{
+    if (!players_.send(role, command))
+        return std::nullopt;
+    // A command answers nothing.
+    return ScriptReply {};
+}
+
+} // namespace tovrinel

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/ScriptRunner.h"
+#include "platform/mpris/MprisPlayers.h"
+
+namespace tovrinel {
+
+// Runs the island's fixed player scripts against the MPRIS players: each script is
+// recognised by its exact text and carried out for the player of its role. Any other text
+// is no script this host can run.
+class PlayerScriptHost : public ScriptRunner {
+public:
+    explicit PlayerScriptHost(MprisPlayers& players);
+
+    std::optional<ScriptReply> execute(std::string_view source) override;
+
+private:
+    std::optional<ScriptReply> status(PlayerRole role);
+    std::optional<ScriptReply> artwork(PlayerRole role);
+    std::optional<ScriptReply> command(PlayerRole role, PlayerCommand command);
+
+    MprisPlayers& players_;
+};
+
+} // namespace tovrinel

@@ -1,0 +1,76 @@
+#include "platform/mpris/PlayerTrack.h"
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QStringList>
+
+namespace tovrinel {
+
+namespace {
+
+// Nested containers arrive still marshalled; only read them when their signature is the
+// one asked for, since demarshalling anything else goes wrong.
+template <class T>
+std::optional<T> marshalled(const QVariant& value, const char* signature)
+{
+    if (value.metaType() == QMetaType::fromType<T>())
+        return value.value<T>();
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>())
+        return std::nullopt;
+    const auto argument = value.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String(signature))
+        return std::nullopt;
+    return qdbus_cast<T>(argument);
+}
+
+std::string text(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QString>() ? value.toString().toStdString() : std::string();
+}
+
+std::string artists(const QVariant& value)
+{
+    if (value.metaType() == QMetaType::fromType<QString>())
+        return value.toString().toStdString();
+    if (const auto names = marshalled<QStringList>(value, "as"))
+        return names->join(QStringLiteral(", ")).toStdString();
+    return {};
+}
+
+PlayerTrack::State stateOf(const QVariant& value)
+{
+    const auto status = value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+    if (status == QLatin1String("Playing"))
+        return PlayerTrack::State::playing;
+    if (status == QLatin1String("Stopped"))
+        return PlayerTrack::State::stopped;
+    // Paused, or a status this reader does not know: there may be a track, it does not play.
+    return PlayerTrack::State::paused;
+}
+
+bool isTrack(const QVariantMap& metadata)
+{
+    if (metadata.isEmpty())
+        return false;
+    const auto id = metadata.value(QStringLiteral("mpris:trackid"));
+    const auto path = id.metaType() == QMetaType::fromType<QDBusObjectPath>() ? id.value<QDBusObjectPath>().path() : id.toString();
+    return path != QLatin1String("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+}
+
+} // namespace
+
+PlayerTrack PlayerTrack::fromProperties(const QVariantMap& properties)
+{
+    PlayerTrack track;
+    track.state = stateOf(properties.value(QStringLiteral("PlaybackStatus")));
+    const auto metadata = marshalled<QVariantMap>(properties.value(QStringLiteral("Metadata")), "a{sv}").value_or(QVariantMap());
+    track.hasTrack = isTrack(metadata);
+    if (!track.hasTrack)
+        return track;
+    track.title = text(metadata.value(QStringLiteral("xesam:title")));
+    track.artist = artists(metadata.value(QStringLiteral("xesam:artist")));
+    track.artUrl = text(metadata.value(QStringLiteral("mpris:artUrl")));
+    return track;
+}
+
+} // namespace tovrinel

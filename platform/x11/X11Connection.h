@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/x11/X11Property.h"
+
+#include <xcb/res.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <memory>
+#include <optional>
+
+namespace tovrinel {
+
+// Our own connection to the X server of $DISPLAY with the EWMH atoms, shared by the
+// registry and the entries it hands out. Every reply is checked: a window that went away
+// answers nothing rather than an error in the event queue.
+class X11Connection {
+public:
+    // Null when there is no display or no server answers.
+    static std::shared_ptr<X11Connection> open();
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    bool broken() const { return xcb_connection_has_error(c_) != 0; }
+    xcb_connection_t* xcb() const { return c_; }
+    xcb_ewmh_connection_t& ewmh() { return ewmh_; }
+    int screenNumber() const { return screen_; }
+    xcb_window_t root() const { return ewmh_.screens[screen_]->root; }
+    xcb_atom_t clientLeaderAtom() const { return clientLeader_; }
+
+    xcb_get_property_cookie_t requestProperty(xcb_window_t window, xcb_atom_t property, std::uint32_t maxValues = 1024);
+    // Nothing when the window no longer exists.
+    std::optional<X11Property> property(xcb_get_property_cookie_t cookie);
+
+    struct OwnerRequest {
+        xcb_res_query_client_ids_cookie_t cookie {};
+        bool sent = false;
+    };
+    // Asks the server which local process owns the window's client connection.
+    OwnerRequest requestOwner(xcb_window_t window);
+    // Nothing when the server does not know (a client from another machine, or a server
+    // without the resource extension).
+    std::optional<std::uint32_t> owner(OwnerRequest request);
+
+    // The server's time now, for requests that must carry a real timestamp.
+    xcb_timestamp_t serverTime();
+    // Drops events and errors of unchecked requests that nobody waits for.
+    void discardEvents();
+
+private:
+    X11Connection(xcb_connection_t* c, int screen);
+    bool initialise();
+
+    xcb_connection_t* c_;
+    int screen_;
+    xcb_ewmh_connection_t ewmh_ {};
+    bool ewmhReady_ = false;
+    xcb_atom_t clientLeader_ = XCB_ATOM_NONE;
+    bool ownersKnown_ = false;
+    xcb_window_t clockWindow_ = XCB_WINDOW_NONE;
+};
+
+} // namespace tovrinel

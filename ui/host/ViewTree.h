@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/layout/LayoutNode.h"
+#include "ui/View.h"
+#include "ui/ViewNode.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QSizeF>
+
+class QPainter;
+
+namespace tovrinel::ui {
+
+// A view laid out in a canvas of a given size, ready to paint and to answer where the
+// pointer is. Built once per change of what it shows.
+class ViewTree {
+public:
+    ViewTree(View root, QSizeF canvas);
+    ViewTree(const ViewTree&) = delete;
+    ViewTree& operator=(const ViewTree&) = delete;
+
+    QSizeF canvas() const { return canvas_; }
+    const LayoutNode& root() const { return layout_; }
+
+    // Draws the tree clipped to the canvas, antialiased, over what the painter holds.
+    void paint(QPainter& painter) const;
+    // The tree drawn into a transparent image of the canvas at the device pixel ratio.
+    QImage render(double devicePixelRatio) const;
+
+    // The views under the point that take pointer input there, innermost first; empty if
+    // the point falls through to whatever lies behind the canvas.
+    HitPath hitTest(QPointF point) const;
+    // Everywhere the tree takes pointer input, rounded outwards to whole points; not cut to
+    // the canvas, which whatever shows the tree does for its own area.
+    QRegion pointerSensitiveRegion() const;
+
+    // The node at the given place in the tree, if this tree has one there.
+    const LayoutNode* find(std::uint64_t identity) const;
+
+private:
+    View root_; // keeps the views the layout points at alive
+    QSizeF canvas_;
+    LayoutNode layout_;
+};
+
+} // namespace tovrinel::ui

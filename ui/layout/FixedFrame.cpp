@@ -1,0 +1,27 @@
+#include "ui/layout/FixedFrame.h"
+
+namespace tovrinel::ui {
+
+FixedFrame::FixedFrame(View content, std::optional<double> width, std::optional<double> height, Alignment alignment)
+    : content_(std::move(content))
+    , width_(width)
+    , height_(height)
+    , alignment_(alignment)
+{
+}
+
+QSizeF FixedFrame::sizeThatFits(ProposedSize proposal) const
+{
+    if (width_ && height_) // the content cannot change the answer; do not ask it
+        return { *width_, *height_ };
+    const QSizeF content = content_.node().sizeThatFits(contentProposal(proposal));
+    return { width_.value_or(content.width()), height_.value_or(content.height()) };
+}
+
+void FixedFrame::placeChildren(LayoutNode& node) const
+{
+    const QSizeF content = content_.node().sizeThatFits(contentProposal(ProposedSize::exactly(node.frame.size())));
+    placeChild(node, content_.node(), alignment_.place(content, node.frame));
+}
+
+} // namespace tovrinel::ui

@@ -1,0 +1,33 @@
+#include "ui/layout/LayeredStack.h"
+
+#include <algorithm>
+
+namespace tovrinel::ui {
+
+LayeredStack::LayeredStack(Alignment alignment, std::vector<View> layers)
+    : alignment_(alignment)
+    , layers_(std::move(layers))
+{
+}
+
+QSizeF LayeredStack::sizeThatFits(ProposedSize proposal) const
+{
+    // Every layer is offered the whole proposal; the stack encloses them all.
+    QSizeF size(0, 0);
+    for (const View& layer : layers_) {
+        const QSizeF s = layer.node().sizeThatFits(proposal);
+        size = { std::max(size.width(), s.width()), std::max(size.height(), s.height()) };
+    }
+    return size;
+}
+
+void LayeredStack::placeChildren(LayoutNode& node) const
+{
+    node.children.reserve(layers_.size());
+    for (const View& layer : layers_) {
+        const QSizeF size = layer.node().sizeThatFits(ProposedSize::exactly(node.frame.size()));
+        placeChild(node, layer.node(), alignment_.place(size, node.frame));
+    }
+}
+
+} // namespace tovrinel::ui

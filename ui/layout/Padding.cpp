@@ -1,0 +1,31 @@
+#include "ui/layout/Padding.h"
+
+#include <algorithm>
+
+namespace tovrinel::ui {
+
+Padding::Padding(View content, EdgeInsets insets)
+    : content_(std::move(content))
+    , insets_(insets)
+{
+}
+
+QSizeF Padding::sizeThatFits(ProposedSize proposal) const
+{
+    ProposedSize inner = proposal;
+    if (inner.width)
+        inner.width = std::max(0.0, *inner.width - insets_.horizontal());
+    if (inner.height)
+        inner.height = std::max(0.0, *inner.height - insets_.vertical());
+    const QSizeF content = content_.node().sizeThatFits(inner);
+    return { content.width() + insets_.horizontal(), content.height() + insets_.vertical() };
+}
+
+void Padding::placeChildren(LayoutNode& node) const
+{
+    const QRectF inner = insets_.inset(node.frame);
+    const QSizeF content = content_.node().sizeThatFits(ProposedSize::exactly(inner.size()));
+    placeChild(node, content_.node(), Alignment::center.place(content, inner));
+}
+
+} // namespace tovrinel::ui

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/layout/EdgeInsets.h"
+#include "ui/View.h"
+#include "ui/ViewNode.h"
+
+namespace tovrinel::ui {
+
+// Insets its content by the given amounts: offers it that much less and takes that much more.
+class Padding : public ViewNode {
+public:
+    Padding(View content, EdgeInsets insets);
+
+    QSizeF sizeThatFits(ProposedSize proposal) const override;
+    void placeChildren(LayoutNode& node) const override;
+
+private:
+    View content_;
+    EdgeInsets insets_;
+};
+
+} // namespace tovrinel::ui

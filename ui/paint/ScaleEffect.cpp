@@ -1,0 +1,41 @@
+#include "ui/paint/ScaleEffect.h"
+
+#include <cmath>
+
+namespace tovrinel::ui {
+
+ScaleEffect::ScaleEffect(View content, double x, double y, UnitPoint anchor)
+    : Modifier(std::move(content))
+    , x_(x)
+    , y_(y)
+    , anchor_(anchor)
+{
+}
+
+bool ScaleEffect::isFinite() const { return std::isfinite(x_) && std::isfinite(y_); }
+
+QTransform ScaleEffect::childTransform(const LayoutNode& node) const
+{
+    const QPointF anchor = anchor_.in(node.frame);
+    return QTransform::fromTranslate(-anchor.x(), -anchor.y()) * QTransform::fromScale(x_, y_)
+        * QTransform::fromTranslate(anchor.x(), anchor.y());
+}
+
+void ScaleEffect::paint(QPainter& painter, const LayoutNode& node) const
+{
+    if (isFinite())
+        paintChildren(painter, node);
+}
+
+bool ScaleEffect::hitTest(const LayoutNode& node, QPointF point, HitPath& path) const
+{
+    return isFinite() && Modifier::hitTest(node, point, path);
+}
+
+void ScaleEffect::addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const
+{
+    if (isFinite())
+        Modifier::addPointerSensitiveArea(node, toRoot, region);
+}
+
+} // namespace tovrinel::ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/layout/Alignment.h"
+#include "ui/Modifier.h"
+
+namespace tovrinel::ui {
+
+// Scales the content's drawing, and where it takes the pointer, about an anchor point of its
+// bounds. Layout never sees it: frames stay as they were.
+class ScaleEffect : public Modifier {
+public:
+    ScaleEffect(View content, double x, double y, UnitPoint anchor);
+
+    void paint(QPainter& painter, const LayoutNode& node) const override;
+    bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
+    void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
+    QTransform childTransform(const LayoutNode& node) const override;
+
+private:
+    // A factor that is not a number has no picture to scale to.
+    bool isFinite() const;
+
+    double x_;
+    double y_;
+    UnitPoint anchor_;
+};
+
+} // namespace tovrinel::ui

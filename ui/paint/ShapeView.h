@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/paint/Shape.h"
+#include "ui/ViewNode.h"
+
+#include <QColor>
+
+#include <optional>
+
+namespace tovrinel::ui {
+
+// A shape filled, or stroked, in a colour, in the area offered to it.
+class ShapeView : public ViewNode {
+public:
+    // Without a line width the shape is filled; with one its outline is stroked.
+    ShapeView(Shape shape, QColor color, std::optional<double> lineWidth);
+
+    QSizeF sizeThatFits(ProposedSize proposal) const override;
+    void paint(QPainter& painter, const LayoutNode& node) const override;
+    QRectF paintBounds(const LayoutNode& node) const override;
+    bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
+    void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
+
+private:
+    bool isStroke() const { return lineWidth_.has_value(); }
+    bool drawsNothing() const;
+    QPainterPath drawnArea(const QRectF& frame) const;
+
+    Shape shape_;
+    QColor color_;
+    std::optional<double> lineWidth_;
+};
+
+} // namespace tovrinel::ui
