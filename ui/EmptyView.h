@@ -7,8 +7,9 @@ namespace tovrinel::ui {
 // Takes no room, draws nothing, takes no input.
 class EmptyView : public ViewNode {
 public:
-    QSizeF sizeThatFits(ProposedSize) const override { return { 0, 0 }; }
+    QSizeF sizeThatFits(ProposedSize, const LayoutContext&) const override { return { 0, 0 }; }
     bool hitTest(const LayoutNode&, QPointF, HitPath&) const override { return false; }
+    bool isEmpty() const override { return true; }
 };
 
 } // namespace tovrinel::ui

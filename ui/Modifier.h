@@ -11,8 +11,12 @@ class Modifier : public ViewNode {
 public:
     explicit Modifier(View content) : content_(std::move(content)) {}
 
-    QSizeF sizeThatFits(ProposedSize proposal) const override { return content_.node().sizeThatFits(proposal); }
-    void placeChildren(LayoutNode& node) const override { placeChild(node, content_.node(), node.frame); }
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override { return context.measure(content_, proposal); }
+    void placeChildren(LayoutNode& node, const LayoutContext& context) const override { placeChild(node, content_, node.frame, context); }
+    bool isEmpty() const override { return content_.node().isEmpty(); }
+
+protected:
+    const View& content() const { return content_; }
 
 private:
     View content_;

@@ -1,5 +1,15 @@
 #include "ui/View.h"
 
+#include "ui/EnvironmentModifier.h"
+#include "ui/input/Button.h"
+#include "ui/layout/FlexibleFrame.h"
+#include "ui/layout/Spacer.h"
+#include "ui/paint/ImageView.h"
+#include "ui/layout/Stack.h"
+#include "ui/paint/ClipShape.h"
+#include "ui/text/SymbolImage.h"
+#include "ui/text/Text.h"
+
 #include "ui/input/ContentShape.h"
 #include "ui/input/ContextMenu.h"
 #include "ui/EmptyView.h"
@@ -41,6 +51,8 @@ View View::frame(std::optional<double> width, std::optional<double> height, Alig
     return make<FixedFrame>(*this, width, height, alignment);
 }
 
+View View::frame(FrameBounds bounds, Alignment alignment) const { return make<FlexibleFrame>(*this, bounds, alignment); }
+
 View View::padding(EdgeInsets insets) const { return make<Padding>(*this, insets); }
 
 View View::overlay(View content, Alignment alignment) const
@@ -62,6 +74,28 @@ View View::shadow(QColor color, double radius, double x, double y) const
     return make<Shadow>(*this, color, radius, QPointF(x, y));
 }
 
+View View::clipShape(const Shape& shape) const { return make<ClipShape>(*this, shape); }
+
+View View::font(Font font) const
+{
+    return make<EnvironmentModifier>(*this, [font](Environment& environment) { environment.font = font; });
+}
+
+View View::foregroundStyle(QColor color) const
+{
+    return make<EnvironmentModifier>(*this, [color](Environment& environment) { environment.foreground = color; });
+}
+
+View View::lineLimit(std::optional<int> lines) const
+{
+    return make<EnvironmentModifier>(*this, [lines](Environment& environment) { environment.lineLimit = lines; });
+}
+
+View View::minimumScaleFactor(double factor) const
+{
+    return make<EnvironmentModifier>(*this, [factor](Environment& environment) { environment.minimumScaleFactor = factor; });
+}
+
 View View::allowsHitTesting(bool enabled) const { return make<HitTesting>(*this, enabled); }
 
 View View::contentShape(const Shape& shape) const { return make<ContentShape>(*this, shape); }
@@ -75,5 +109,25 @@ View View::contextMenu(std::vector<MenuItem> items) const { return make<ContextM
 View layeredStack(Alignment alignment, std::vector<View> layers) { return make<LayeredStack>(alignment, std::move(layers)); }
 
 View color(QColor color) { return Shape::rectangle().fill(color); }
+
+View vstack(HorizontalAlignment alignment, double spacing, std::vector<View> children)
+{
+    return make<Stack>(Stack::Axis::vertical, Alignment { alignment, VerticalAlignment::top }, spacing, std::move(children));
+}
+
+View hstack(VerticalAlignment alignment, double spacing, std::vector<View> children)
+{
+    return make<Stack>(Stack::Axis::horizontal, Alignment { HorizontalAlignment::leading, alignment }, spacing, std::move(children));
+}
+
+View spacer(double minLength) { return make<Spacer>(minLength); }
+
+View text(QString text) { return make<Text>(std::move(text)); }
+
+View symbolImage(const QString& name) { return make<SymbolImage>(name); }
+
+View image(QImage image, std::uint64_t key, ContentMode mode) { return make<ImageView>(std::move(image), key, mode); }
+
+View button(View label, std::function<void()> action) { return make<Button>(std::move(label), std::move(action)); }
 
 } // namespace tovrinel::ui

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "ui/input/MenuItem.h"
 #include "ui/layout/Alignment.h"
 #include "ui/layout/EdgeInsets.h"
-#include "ui/input/MenuItem.h"
+#include "ui/layout/FrameBounds.h"
+#include "ui/paint/ContentMode.h"
+#include "ui/text/Font.h"
 
 #include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -32,6 +39,8 @@ public:
     // Offers the content exactly the given size on each given axis (the offered size on the
     // others), takes that size itself and places the content inside by the alignment.
     View frame(std::optional<double> width, std::optional<double> height, Alignment alignment = Alignment::center) const;
+    // Takes the size offered, kept within the bounds, and places the content inside.
+    View frame(FrameBounds bounds, Alignment alignment = Alignment::center) const;
     View padding(EdgeInsets insets) const;
     View padding(double amount) const { return padding(EdgeInsets::all(amount)); }
     // Content drawn in front of (overlay) or behind (background) this view, offered this
@@ -45,6 +54,14 @@ public:
     View scaleEffect(double x, double y, UnitPoint anchor = UnitPoint::center) const;
     // A blurred copy of the drawing in the colour, offset, drawn behind it.
     View shadow(QColor color, double radius, double x = 0, double y = 0) const;
+    // Shows only what is drawn inside the shape fitted to the view's frame, antialiased.
+    View clipShape(const Shape& shape) const;
+
+    // Environment, for everything inside this view that does not set its own.
+    View font(Font font) const;
+    View foregroundStyle(QColor color) const;
+    View lineLimit(std::optional<int> lines) const;
+    View minimumScaleFactor(double factor) const;
 
     // Input.
     View allowsHitTesting(bool enabled) const;
@@ -66,5 +83,22 @@ View layeredStack(Alignment alignment, std::vector<View> layers);
 
 // A colour filling the area offered to it. A fully transparent one takes no pointer input.
 View color(QColor color);
+
+// Children top to bottom, aligned across by `alignment`, `spacing` apart.
+View vstack(HorizontalAlignment alignment, double spacing, std::vector<View> children);
+// Children leading to trailing, aligned across by `alignment`, `spacing` apart.
+View hstack(VerticalAlignment alignment, double spacing, std::vector<View> children);
+// The room a stack's other children leave, never less than `minLength`.
+View spacer(double minLength = 0);
+
+// A text in the environment's font, foreground style, line limit and scale factor.
+View text(QString text);
+// A symbol of the icon font by name, at the environment's font size and weight.
+View symbolImage(const QString& name);
+// A resizable picture; `key` stands for its content (the same key, the same pixels).
+View image(QImage image, std::uint64_t key, ContentMode mode);
+
+// A plain-style button: its label alone, and a primary click on it runs the action.
+View button(View label, std::function<void()> action);
 
 } // namespace tovrinel::ui

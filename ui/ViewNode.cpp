@@ -1,12 +1,14 @@
 #include "ui/ViewNode.h"
 
+#include "ui/View.h"
+
 #include <QPainter>
 
 namespace tovrinel::ui {
 
-void ViewNode::placeChildren(LayoutNode&) const { }
+void ViewNode::placeChildren(LayoutNode&, const LayoutContext&) const { }
 
-void ViewNode::paint(QPainter& painter, const LayoutNode& node) const { paintChildren(painter, node); }
+void ViewNode::paint(const PaintContext& context, const LayoutNode& node) const { paintChildren(context, node); }
 
 QRectF ViewNode::paintBounds(const LayoutNode& node) const
 {
@@ -34,14 +36,15 @@ void ViewNode::addPointerSensitiveArea(const LayoutNode& node, const QTransform&
 
 QTransform ViewNode::childTransform(const LayoutNode&) const { return {}; }
 
-void ViewNode::placeChild(LayoutNode& node, const ViewNode& child, const QRectF& frame)
+void ViewNode::placeChild(LayoutNode& node, const View& child, const QRectF& frame, const LayoutContext& context)
 {
-    LayoutNode& placed = node.addChild(child, frame);
-    child.placeChildren(placed);
+    LayoutNode& placed = node.addChild(child.node(), frame, context.environment());
+    child.node().placeChildren(placed, context);
 }
 
-void ViewNode::paintChildren(QPainter& painter, const LayoutNode& node) const
+void ViewNode::paintChildren(const PaintContext& context, const LayoutNode& node) const
 {
+    QPainter& painter = context.p();
     const QTransform transform = childTransform(node);
     const bool transformed = !transform.isIdentity();
     if (transformed) {
@@ -49,7 +52,7 @@ void ViewNode::paintChildren(QPainter& painter, const LayoutNode& node) const
         painter.setTransform(transform, true);
     }
     for (const LayoutNode& child : node.children)
-        child.view->paint(painter, child);
+        child.view->paint(context, child);
     if (transformed)
         painter.restore();
 }

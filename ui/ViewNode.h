@@ -1,40 +1,45 @@
 #pragma once
 
+#include "ui/layout/LayoutContext.h"
 #include "ui/layout/LayoutNode.h"
 #include "ui/layout/ProposedSize.h"
+#include "ui/paint/PaintContext.h"
 
 #include <QPointF>
 #include <QRegion>
 #include <QSizeF>
 #include <QTransform>
 
+#include <memory>
 #include <vector>
 
-class QPainter;
-
 namespace tovrinel::ui {
+
+class View;
 
 // The views under a point that take pointer input there, innermost first.
 using HitPath = std::vector<const LayoutNode*>;
 
 // One kind of view. A tree of them is built anew from the model on every change and never
-// modified; layout results live in LayoutNode. Layout is two passes: in the measure pass a
-// parent proposes a size and the child answers with the size it chooses (sizeThatFits); in
-// the place pass the parent, having chosen its own frame, gives each child its frame
-// (placeChildren), and each child does the same for its own children.
-class ViewNode {
+// modified; layout results live in LayoutNode, and whatever is worth keeping between frames
+// in the host's RenderCaches. Layout is two passes: in the measure pass a parent proposes a
+// size and the child answers with the size it chooses (sizeThatFits, asked through the
+// context so each proposal is answered once); in the place pass the parent, having chosen
+// its own frame, gives each child its frame (placeChildren), and each child does the same
+// for its own children.
+class ViewNode : public std::enable_shared_from_this<ViewNode> {
 public:
     virtual ~ViewNode() = default;
 
     // Measure pass: the size this view takes when offered `proposal`.
-    virtual QSizeF sizeThatFits(ProposedSize proposal) const = 0;
+    virtual QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const = 0;
 
     // Place pass: `node.frame` is set; add the children's nodes and place them in turn.
-    virtual void placeChildren(LayoutNode& node) const;
+    virtual void placeChildren(LayoutNode& node, const LayoutContext& context) const;
 
     // Paint pass: draw the view and its children. The painter's clip and transform are the
     // caller's and stay so on return.
-    virtual void paint(QPainter& painter, const LayoutNode& node) const;
+    virtual void paint(const PaintContext& context, const LayoutNode& node) const;
 
     // Where the view draws, in the coordinates it paints in (for offscreen effects).
     virtual QRectF paintBounds(const LayoutNode& node) const;
@@ -49,10 +54,13 @@ public:
     // The transform from this view's coordinates to its children's drawing (render time only).
     virtual QTransform childTransform(const LayoutNode& node) const;
 
+    // Whether the view is there at all: an absent one takes no room and no spacing in a stack.
+    virtual bool isEmpty() const { return false; }
+
 protected:
     // The common pieces for subclasses.
-    static void placeChild(LayoutNode& node, const ViewNode& child, const QRectF& frame);
-    void paintChildren(QPainter& painter, const LayoutNode& node) const;
+    static void placeChild(LayoutNode& node, const View& child, const QRectF& frame, const LayoutContext& context);
+    void paintChildren(const PaintContext& context, const LayoutNode& node) const;
     bool hitTestChildren(const LayoutNode& node, QPointF point, HitPath& path) const;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/input/TapHandler.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -69,7 +70,7 @@ void HostingView::ensureTree()
     if (tree_ && !dirty_ && tree_->canvas() == QSizeF(size()))
         return;
     dirty_ = false;
-    tree_ = std::make_unique<ViewTree>(build_(), QSizeF(size()));
+    tree_ = std::make_unique<ViewTree>(build_(), QSizeF(size()), &caches_);
 
     // The new tree takes over the hover state without telling anyone: a handler that appeared
     // under a resting pointer counts as entered, one that went away is forgotten. Reporting
@@ -127,14 +128,34 @@ std::optional<std::uint64_t> HostingView::tapHandlerAt(QPointF point) const
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> HostingView::heldButton() const
+{
+    if (!pressedTap_ || !pointer_ || tapHandlerAt(*pointer_) != pressedTap_)
+        return std::nullopt;
+    return pressedTap_;
+}
+
+void HostingView::followPointer()
+{
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    if (rect().contains(at))
+        pointer_ = QPointF(at);
+    else
+        pointer_.reset();
+    updateHover();
+}
+
 void HostingView::paintEvent(QPaintEvent*)
 {
     ensureTree();
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    tree_->paint(painter);
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        tree_->paint(painter, heldButton());
+    }
+    caches_.endFrame();
 }
 
 void HostingView::resizeEvent(QResizeEvent*)
@@ -159,15 +180,22 @@ void HostingView::leaveEvent(QEvent*)
 void HostingView::mouseMoveEvent(QMouseEvent* event)
 {
     ensureTree();
+    const auto held = heldButton();
     pointer_ = event->position();
     updateHover();
+    if (heldButton() != held)
+        update();
 }
 
 void HostingView::mousePressEvent(QMouseEvent* event)
 {
     ensureTree();
-    if (event->button() == Qt::LeftButton)
-        pressedTap_ = tapHandlerAt(event->position());
+    if (event->button() != Qt::LeftButton)
+        return;
+    pointer_ = event->position();
+    pressedTap_ = tapHandlerAt(event->position());
+    if (pressedTap_)
+        update();
 }
 
 void HostingView::mouseReleaseEvent(QMouseEvent* event)
@@ -176,6 +204,8 @@ void HostingView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const auto pressed = std::exchange(pressedTap_, std::nullopt);
+    if (pressed)
+        update();
     if (!pressed || tapHandlerAt(event->position()) != pressed)
         return;
     const auto action = static_cast<const TapHandler*>(tree_->find(*pressed)->view)->action();
@@ -201,6 +231,9 @@ void HostingView::contextMenuEvent(QContextMenuEvent* event)
                 run();
         });
     }
+    // While the menu is open it holds the pointer, so where the pointer went is not told
+    // to us; once it closes, hover follows where the pointer really is.
+    connect(menu, &QMenu::aboutToHide, this, [this] { QMetaObject::invokeMethod(this, [this] { followPointer(); }, Qt::QueuedConnection); });
     menu->popup(event->globalPos());
     event->accept();
 }

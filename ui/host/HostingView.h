@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/RenderCaches.h"
 #include "ui/View.h"
 #include "ui/host/ViewTree.h"
 
@@ -33,6 +34,9 @@ public:
     // Where the current tree takes pointer input, in logical coordinates of the widget.
     QRegion pointerSensitiveRegion() const { return region_; }
 
+    // What the trees shown here keep from frame to frame.
+    const RenderCaches& caches() const { return caches_; }
+
 signals:
     void pointerSensitiveRegionChanged(const QRegion& region);
 
@@ -55,8 +59,14 @@ private:
     // Reports the pointer entering and leaving hover areas since the last report.
     void updateHover();
     std::optional<std::uint64_t> tapHandlerAt(QPointF point) const;
+    // The button drawn held down: the one pressed, while the pointer is still over it.
+    std::optional<std::uint64_t> heldButton() const;
+    // Takes the pointer's position from the system, for when no event told us where it went
+    // (a menu that held the pointer while it was open).
+    void followPointer();
 
     RootBuilder build_;
+    RenderCaches caches_;
     std::unique_ptr<ViewTree> tree_;
     bool dirty_ = true;
     bool rebuildQueued_ = false;

@@ -17,32 +17,36 @@ const LayoutNode* findIn(const LayoutNode& node, std::uint64_t identity)
 }
 } // namespace
 
-ViewTree::ViewTree(View root, QSizeF canvas)
-    : root_(std::move(root))
+ViewTree::ViewTree(View root, QSizeF canvas, RenderCaches* caches)
+    : ownCaches_(caches ? nullptr : std::make_unique<RenderCaches>())
+    , caches_(caches ? caches : ownCaches_.get())
+    , root_(std::move(root))
     , canvas_(canvas)
 {
     // The root is offered the canvas and placed at its top leading corner.
-    const QSizeF size = root_.node().sizeThatFits(ProposedSize::exactly(canvas));
-    layout_ = LayoutNode { &root_.node(), QRectF(QPointF(0, 0), size), 0x51ed270b27f3c6a1ull, {} };
-    root_.node().placeChildren(layout_);
+    LayoutContext::Measured measured;
+    const LayoutContext context(*caches_, measured);
+    const QSizeF size = context.measure(root_, ProposedSize::exactly(canvas));
+    layout_ = LayoutNode { &root_.node(), QRectF(QPointF(0, 0), size), 0x51ed270b27f3c6a1ull, context.environment(), {} };
+    root_.node().placeChildren(layout_, context);
 }
 
-void ViewTree::paint(QPainter& painter) const
+void ViewTree::paint(QPainter& painter, std::optional<std::uint64_t> pressed) const
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.setClipRect(QRectF(QPointF(0, 0), canvas_), Qt::IntersectClip);
-    root_.node().paint(painter, layout_);
+    root_.node().paint(PaintContext { &painter, caches_, pressed }, layout_);
     painter.restore();
 }
 
-QImage ViewTree::render(double devicePixelRatio) const
+QImage ViewTree::render(double devicePixelRatio, std::optional<std::uint64_t> pressed) const
 {
     QImage image((canvas_ * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    paint(painter);
+    paint(painter, pressed);
     return image;
 }
 

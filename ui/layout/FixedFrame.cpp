@@ -10,18 +10,18 @@ FixedFrame::FixedFrame(View content, std::optional<double> width, std::optional<
 {
 }
 
-QSizeF FixedFrame::sizeThatFits(ProposedSize proposal) const
+QSizeF FixedFrame::sizeThatFits(ProposedSize proposal, const LayoutContext& context) const
 {
     if (width_ && height_) // the content cannot change the answer; do not ask it
         return { *width_, *height_ };
-    const QSizeF content = content_.node().sizeThatFits(contentProposal(proposal));
+    const QSizeF content = context.measure(content_, contentProposal(proposal));
     return { width_.value_or(content.width()), height_.value_or(content.height()) };
 }
 
-void FixedFrame::placeChildren(LayoutNode& node) const
+void FixedFrame::placeChildren(LayoutNode& node, const LayoutContext& context) const
 {
-    const QSizeF content = content_.node().sizeThatFits(contentProposal(ProposedSize::exactly(node.frame.size())));
-    placeChild(node, content_.node(), alignment_.place(content, node.frame));
+    const QSizeF content = context.measure(content_, contentProposal(ProposedSize::exactly(node.frame.size())));
+    placeChild(node, content_, alignment_.place(content, node.frame), context);
 }
 
 } // namespace tovrinel::ui

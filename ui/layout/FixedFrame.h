@@ -14,8 +14,8 @@ class FixedFrame : public ViewNode {
 public:
     FixedFrame(View content, std::optional<double> width, std::optional<double> height, Alignment alignment);
 
-    QSizeF sizeThatFits(ProposedSize proposal) const override;
-    void placeChildren(LayoutNode& node) const override;
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
+    void placeChildren(LayoutNode& node, const LayoutContext& context) const override;
 
 private:
     ProposedSize contentProposal(ProposedSize proposal) const { return { width_ ? width_ : proposal.width, height_ ? height_ : proposal.height }; }

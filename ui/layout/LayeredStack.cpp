@@ -10,23 +10,23 @@ LayeredStack::LayeredStack(Alignment alignment, std::vector<View> layers)
 {
 }
 
-QSizeF LayeredStack::sizeThatFits(ProposedSize proposal) const
+QSizeF LayeredStack::sizeThatFits(ProposedSize proposal, const LayoutContext& context) const
 {
     // Every layer is offered the whole proposal; the stack encloses them all.
     QSizeF size(0, 0);
     for (const View& layer : layers_) {
-        const QSizeF s = layer.node().sizeThatFits(proposal);
+        const QSizeF s = context.measure(layer, proposal);
         size = { std::max(size.width(), s.width()), std::max(size.height(), s.height()) };
     }
     return size;
 }
 
-void LayeredStack::placeChildren(LayoutNode& node) const
+void LayeredStack::placeChildren(LayoutNode& node, const LayoutContext& context) const
 {
     node.children.reserve(layers_.size());
     for (const View& layer : layers_) {
-        const QSizeF size = layer.node().sizeThatFits(ProposedSize::exactly(node.frame.size()));
-        placeChild(node, layer.node(), alignment_.place(size, node.frame));
+        const QSizeF size = context.measure(layer, ProposedSize::exactly(node.frame.size()));
+        placeChild(node, layer, alignment_.place(size, node.frame), context);
     }
 }
 

@@ -13,8 +13,8 @@ class LayeredStack : public ViewNode {
 public:
     LayeredStack(Alignment alignment, std::vector<View> layers);
 
-    QSizeF sizeThatFits(ProposedSize proposal) const override;
-    void placeChildren(LayoutNode& node) const override;
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
+    void placeChildren(LayoutNode& node, const LayoutContext& context) const override;
 
 private:
     Alignment alignment_;

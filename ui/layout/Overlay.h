@@ -14,8 +14,8 @@ public:
 
     Overlay(View base, View content, Alignment alignment, Layer layer);
 
-    QSizeF sizeThatFits(ProposedSize proposal) const override;
-    void placeChildren(LayoutNode& node) const override;
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
+    void placeChildren(LayoutNode& node, const LayoutContext& context) const override;
 
 private:
     View base_;

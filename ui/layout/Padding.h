@@ -11,8 +11,8 @@ class Padding : public ViewNode {
 public:
     Padding(View content, EdgeInsets insets);
 
-    QSizeF sizeThatFits(ProposedSize proposal) const override;
-    void placeChildren(LayoutNode& node) const override;
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
+    void placeChildren(LayoutNode& node, const LayoutContext& context) const override;
 
 private:
     View content_;

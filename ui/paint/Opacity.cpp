@@ -1,6 +1,6 @@
 #include "ui/paint/Opacity.h"
 
-#include <QPainter>
+#include "ui/paint/Layer.h"
 
 #include <algorithm>
 
@@ -12,14 +12,15 @@ Opacity::Opacity(View content, double value)
 {
 }
 
-void Opacity::paint(QPainter& painter, const LayoutNode& node) const
+void Opacity::paint(const PaintContext& context, const LayoutNode& node) const
 {
     if (value_ == 0)
         return;
-    painter.save();
-    painter.setOpacity(painter.opacity() * value_);
-    paintChildren(painter, node);
-    painter.restore();
+    if (value_ == 1) {
+        paintChildren(context, node);
+        return;
+    }
+    paintFaded(context, paintBounds(node), value_, [&](const PaintContext& layer) { paintChildren(layer, node); });
 }
 
 } // namespace tovrinel::ui

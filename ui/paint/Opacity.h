@@ -4,13 +4,15 @@
 
 namespace tovrinel::ui {
 
-// Multiplies the alpha of everything the content draws. Input is not affected: an invisible
-// view still takes the pointer.
+// Multiplies the alpha of everything the content draws, as one picture: the content is
+// drawn into a layer first, so its overlapping parts (a pill behind its text) cover each
+// other as they do when opaque and only the whole fades. Input is not affected: an
+// invisible view still takes the pointer.
 class Opacity : public Modifier {
 public:
     Opacity(View content, double value);
 
-    void paint(QPainter& painter, const LayoutNode& node) const override;
+    void paint(const PaintContext& context, const LayoutNode& node) const override;
 
 private:
     double value_;

@@ -21,10 +21,10 @@ QTransform ScaleEffect::childTransform(const LayoutNode& node) const
         * QTransform::fromTranslate(anchor.x(), anchor.y());
 }
 
-void ScaleEffect::paint(QPainter& painter, const LayoutNode& node) const
+void ScaleEffect::paint(const PaintContext& context, const LayoutNode& node) const
 {
     if (isFinite())
-        paintChildren(painter, node);
+        paintChildren(context, node);
 }
 
 bool ScaleEffect::hitTest(const LayoutNode& node, QPointF point, HitPath& path) const

@@ -11,7 +11,7 @@ class ScaleEffect : public Modifier {
 public:
     ScaleEffect(View content, double x, double y, UnitPoint anchor);
 
-    void paint(QPainter& painter, const LayoutNode& node) const override;
+    void paint(const PaintContext& context, const LayoutNode& node) const override;
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
     QTransform childTransform(const LayoutNode& node) const override;

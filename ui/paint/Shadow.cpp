@@ -1,22 +1,24 @@
 #include "ui/paint/Shadow.h"
 
+#include "ui/RenderCaches.h"
+
 namespace tovrinel::ui {
 
 Shadow::Shadow(View content, QColor color, double radius, QPointF offset)
     : Modifier(std::move(content))
-    , shadow_({ color, radius, offset })
+    , style_({ color, radius, offset })
 {
 }
 
-void Shadow::paint(QPainter& painter, const LayoutNode& node) const
+void Shadow::paint(const PaintContext& context, const LayoutNode& node) const
 {
-    shadow_.paint(painter, Modifier::paintBounds(node), [&](QPainter& p) { paintChildren(p, node); });
+    context.caches->shadow(*this, style_).paint(context.p(), Modifier::paintBounds(node), [&](QPainter& p) { paintChildren(context.into(p), node); });
 }
 
 QRectF Shadow::paintBounds(const LayoutNode& node) const
 {
     const QRectF content = Modifier::paintBounds(node);
-    return content | shadow_.style().area(content);
+    return content | style_.area(content);
 }
 
 } // namespace tovrinel::ui

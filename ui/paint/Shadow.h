@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/paint/DropShadow.h"
 #include "ui/Modifier.h"
+#include "ui/paint/DropShadow.h"
 
 #include <QColor>
 
@@ -10,18 +10,18 @@ namespace tovrinel::ui {
 // Draws, behind the content, a copy of the content's drawing in one colour, blurred by the
 // radius and moved by the offset. It takes no input of its own.
 //
-// The blurred copy is kept with the view and made again only when the content's frame
-// changes; a shadow reused from one tree to the next (a view built once and placed in every
-// tree) is blurred once, however its drawing is scaled while it moves.
+// The blurred copy is kept in the host's caches for this view and made again only when the
+// content's frame changes; a shadow view reused from one tree to the next (built once and
+// placed in every tree) is blurred once, however its drawing is scaled while it moves.
 class Shadow : public Modifier {
 public:
     Shadow(View content, QColor color, double radius, QPointF offset);
 
-    void paint(QPainter& painter, const LayoutNode& node) const override;
+    void paint(const PaintContext& context, const LayoutNode& node) const override;
     QRectF paintBounds(const LayoutNode& node) const override;
 
 private:
-    mutable DropShadow shadow_; // what it draws, kept; the view itself never changes
+    DropShadowStyle style_;
 };
 
 } // namespace tovrinel::ui

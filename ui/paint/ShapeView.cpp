@@ -18,7 +18,7 @@ ShapeView::ShapeView(Shape shape, QColor color, std::optional<double> lineWidth)
 {
 }
 
-QSizeF ShapeView::sizeThatFits(ProposedSize proposal) const { return proposal.orDefault(idealSize); }
+QSizeF ShapeView::sizeThatFits(ProposedSize proposal, const LayoutContext&) const { return proposal.orDefault(idealSize); }
 
 bool ShapeView::drawsNothing() const
 {
@@ -26,11 +26,11 @@ bool ShapeView::drawsNothing() const
     return color_.alpha() == 0 || (isStroke() && !(std::isfinite(*lineWidth_) && *lineWidth_ > 0));
 }
 
-void ShapeView::paint(QPainter& painter, const LayoutNode& node) const
+void ShapeView::paint(const PaintContext& context, const LayoutNode& node) const
 {
     if (drawsNothing())
         return;
-    painter.fillPath(drawnArea(node.frame), color_);
+    context.p().fillPath(drawnArea(node.frame), color_);
 }
 
 QRectF ShapeView::paintBounds(const LayoutNode& node) const

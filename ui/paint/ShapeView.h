@@ -15,8 +15,8 @@ public:
     // Without a line width the shape is filled; with one its outline is stroked.
     ShapeView(Shape shape, QColor color, std::optional<double> lineWidth);
 
-    QSizeF sizeThatFits(ProposedSize proposal) const override;
-    void paint(QPainter& painter, const LayoutNode& node) const override;
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
+    void paint(const PaintContext& context, const LayoutNode& node) const override;
     QRectF paintBounds(const LayoutNode& node) const override;
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;

@@ -1,0 +1,124 @@
+#include "ui/RenderCaches.h"
+
+#include "ui/ViewNode.h"
+
+#include <QFontDatabase>
+#include <QRawFont>
+
+#include <algorithm>
+
+namespace tovrinel::ui {
+
+namespace {
+template <class Map>
+void dropUnused(Map& map, std::uint64_t oldest)
+{
+    std::erase_if(map, [oldest](const auto& item) { return item.second.lastUsed < oldest; });
+}
+
+// The packaged icon font the symbols come from.
+const QRawFont& symbolFont(double emSize)
+{
+    static const QString family = [] {
+        for (const QString& name : { QStringLiteral("Material Icons"), QStringLiteral("MaterialIcons") }) {
+            if (QFontDatabase::families().contains(name))
+                return name;
+        }
+        return QStringLiteral("Material Icons");
+    }();
+    static QRawFont font;
+    if (!font.isValid() || font.pixelSize() != emSize) {
+        QFont f(family);
+        f.setPixelSize(64);
+        font = QRawFont::fromFont(f);
+        if (font.isValid())
+            font.setPixelSize(emSize);
+    }
+    return font;
+}
+} // namespace
+
+bool RenderCaches::TextKey::operator<(const TextKey& other) const
+{
+    return std::tie(text, size, weight, lineLimit, minimumScaleFactor, width)
+        < std::tie(other.text, other.size, other.weight, other.lineLimit, other.minimumScaleFactor, other.width);
+}
+
+const TextLayout& RenderCaches::text(const QString& text, const Environment& environment, std::optional<double> width)
+{
+    TextKey key { text, environment.font.size, environment.font.weight, environment.lineLimit, environment.minimumScaleFactor, width ? std::max(0.0, *width) : -1 };
+    auto [it, made] = texts_.try_emplace(std::move(key));
+    if (made)
+        it->second.value = std::make_unique<TextLayout>(text, environment, width);
+    it->second.lastUsed = frame_;
+    return *it->second.value;
+}
+
+const QImage& RenderCaches::scaledImage(std::uint64_t key, const QImage& source, QSize pixels)
+{
+    auto [it, made] = images_.try_emplace({ key, pixels.width(), pixels.height() });
+    if (made) {
+        it->second.value.source = source;
+        it->second.value.scaled = source.size() == pixels ? source : source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    it->second.lastUsed = frame_;
+    return it->second.value.scaled;
+}
+
+const QPainterPath& RenderCaches::symbolOutline(char32_t codepoint, double emSize)
+{
+    auto [it, made] = symbols_.try_emplace({ codepoint, emSize });
+    if (made) {
+        const QRawFont& font = symbolFont(emSize);
+        if (font.isValid()) {
+            const char32_t text[] = { codepoint };
+            const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(text, 1));
+            if (!glyphs.isEmpty() && glyphs.front() != 0)
+                it->second.value = font.pathForGlyph(glyphs.front());
+        }
+    }
+    it->second.lastUsed = frame_;
+    return it->second.value;
+}
+
+DropShadow& RenderCaches::shadow(const ViewNode& node, const DropShadowStyle& style)
+{
+    auto [it, made] = shadows_.try_emplace(&node);
+    if (made)
+        it->second.value = std::make_unique<ShadowEntry>(ShadowEntry { node.shared_from_this(), DropShadow(style) });
+    it->second.lastUsed = frame_;
+    return it->second.value->shadow;
+}
+
+QImage RenderCaches::takeLayer(QSize pixels)
+{
+    const auto it = std::find_if(layers_.begin(), layers_.end(), [pixels](const QImage& layer) { return layer.size() == pixels; });
+    QImage layer;
+    if (it != layers_.end()) {
+        layer = std::move(*it);
+        layers_.erase(it);
+    } else {
+        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+void RenderCaches::giveBackLayer(QImage layer)
+{
+    // A few of each size are enough: layers are taken and given back within one paint.
+    if (!layer.isNull() && layers_.size() < 8)
+        layers_.push_back(std::move(layer));
+}
+
+void RenderCaches::endFrame()
+{
+    const std::uint64_t oldest = frame_ > 1 ? frame_ - 1 : 0;
+    dropUnused(texts_, oldest);
+    dropUnused(images_, oldest);
+    dropUnused(symbols_, oldest);
+    dropUnused(shadows_, oldest);
+    ++frame_;
+}
+
+} // namespace tovrinel::ui

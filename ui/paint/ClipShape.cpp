@@ -1,0 +1,38 @@
+#include "ui/paint/ClipShape.h"
+
+#include "ui/paint/Layer.h"
+
+#include <QPainter>
+
+namespace tovrinel::ui {
+
+void ClipShape::paint(const PaintContext& context, const LayoutNode& node) const
+{
+    const QPainterPath shape = shape_.path(node.frame);
+    const QRectF bounds = paintBounds(node);
+    paintInLayer(context, bounds,
+        [&](const PaintContext& layer) {
+            paintChildren(layer, node);
+            // Everything outside the shape is taken away; the even-odd ring between the
+            // bounds and the shape has the shape's antialiased edge on its inside.
+            QPainterPath outside = shape;
+            outside.addRect(bounds.adjusted(-1, -1, 1, 1));
+            outside.setFillRule(Qt::OddEvenFill);
+            QPainter& p = layer.p();
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            p.fillPath(outside, Qt::black);
+            p.restore();
+        },
+        [](QPainter& painter, const QImage& picture, QPointF at) { painter.drawImage(at, picture); });
+}
+
+QRectF ClipShape::paintBounds(const LayoutNode& node) const { return Modifier::paintBounds(node) & shape_.path(node.frame).boundingRect(); }
+
+bool ClipShape::hitTest(const LayoutNode& node, QPointF point, HitPath& path) const
+{
+    return shape_.path(node.frame).contains(point) && Modifier::hitTest(node, point, path);
+}
+
+} // namespace tovrinel::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ui/Modifier.h"
+#include "ui/paint/Shape.h"
+
+namespace tovrinel::ui {
+
+// Shows only what the content draws inside the shape, fitted to the view's frame, with
+// antialiased edges (a painter clip path would cut along whole pixels). Input is cut the
+// same way: outside the shape nothing in the view takes the pointer.
+class ClipShape : public Modifier {
+public:
+    ClipShape(View content, Shape shape) : Modifier(std::move(content)), shape_(shape) {}
+
+    void paint(const PaintContext& context, const LayoutNode& node) const override;
+    QRectF paintBounds(const LayoutNode& node) const override;
+    bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
+
+private:
+    Shape shape_;
+};
+
+} // namespace tovrinel::ui

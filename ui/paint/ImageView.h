@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/ViewNode.h"
+#include "ui/paint/ContentMode.h"
+
+#include <QImage>
+
+#include <cstdint>
+
+namespace tovrinel::ui {
+
+// A picture, resizable to the size it is offered. It is drawn from a copy scaled once to the
+// device pixels it covers, kept in the host's caches under `key` (the content's identity)
+// and that pixel size, so a frame only copies pixels.
+class ImageView : public ViewNode {
+public:
+    ImageView(QImage image, std::uint64_t key, ContentMode mode);
+
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
+    void paint(const PaintContext& context, const LayoutNode& node) const override;
+    QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
+    bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
+    void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
+
+private:
+    QImage image_;
+    std::uint64_t key_;
+    ContentMode mode_;
+};
+
+} // namespace tovrinel::ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/ViewNode.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tovrinel::ui {
+
+// A symbol by name, drawn from the packaged icon font at the size and weight of the
+// environment's font, in its foreground style. A name without a glyph takes its room and
+// draws nothing.
+class SymbolImage : public ViewNode {
+public:
+    explicit SymbolImage(const QString& name);
+
+    // The icon font's code point that shows what the name means, if there is one.
+    static std::optional<char32_t> codepoint(const QString& name);
+
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
+    void paint(const PaintContext& context, const LayoutNode& node) const override;
+    QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
+    bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
+    void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
+
+    // The side of the square a symbol takes at a font size: the icon font draws its glyphs
+    // inside a square em with a margin, so the em is set a little larger than the text's.
+    static double emSize(double fontSize) { return fontSize * 1.25; }
+
+private:
+    std::optional<char32_t> codepoint_;
+};
+
+} // namespace tovrinel::ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/ViewNode.h"
+
+#include <QString>
+
+namespace tovrinel::ui {
+
+// A text in the environment's font and foreground style. Within a line limit it shrinks
+// down to the minimum scale factor and is then truncated at the end; without one it wraps
+// to the width offered. Its ideal size is the whole text on as few lines as it has.
+class Text : public ViewNode {
+public:
+    explicit Text(QString text) : text_(std::move(text)) {}
+
+    const QString& text() const { return text_; }
+
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
+    void paint(const PaintContext& context, const LayoutNode& node) const override;
+    QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
+    bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
+    void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
+
+private:
+    QString text_;
+};
+
+} // namespace tovrinel::ui
