@@ -39,7 +39,7 @@ NotchPanelController::~NotchPanelController()
 void NotchPanelController::show()
 {
     // The hosting view of the island's view tree, redrawn whenever the model changes.
-    NotchView view(model_, [] { QCoreApplication::quit(); });
+    NotchView view(model_, platform_.ports().registry, [] { QCoreApplication::quit(); });
     hosting_ = new ui::HostingView([view] { return view.body(); });
     hosting_->setGeometry(QRect(QPoint(0, 0), panelSize()));
 

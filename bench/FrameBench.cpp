@@ -143,7 +143,7 @@ void IslandFrame(benchmark::State& state)
         return;
     }
     MovingIsland island;
-    const NotchView view(island.model, [] { });
+    const NotchView view(island.model, island.platform.registry, [] { });
     QImage image = frameImage();
     std::size_t allocations = 0;
     for (auto _ : state) {
@@ -168,7 +168,7 @@ void IslandFrameFloor(benchmark::State& state)
     {
         // The floor must draw what the tree draws, or the comparison means nothing.
         island.model.tick(1.0 / 120);
-        const NotchView view(island.model, [] { });
+        const NotchView view(island.model, island.platform.registry, [] { });
         QImage withTree = frameImage();
         paintWithTree(view, withTree);
         paintDirectly(island.model, shadow, image);

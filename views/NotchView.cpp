@@ -1,14 +1,21 @@
 #include "views/NotchView.h"
 
 #include "ui/paint/Shape.h"
+#include "views/CoreImage.h"
 
 #include <QCoreApplication>
+
+#include <limits>
 
 namespace tovrinel {
 
 using ui::Alignment;
 using ui::CornerStyle;
+using ui::EdgeInsets;
+using ui::Font;
+using ui::HorizontalAlignment;
 using ui::Shape;
+using ui::VerticalAlignment;
 using ui::View;
 
 namespace {
@@ -21,6 +28,34 @@ QColor grey(double whiteLevel) { return QColor::fromRgbF(static_cast<float>(whit
 // is left alone and the glyph shrinks with the island.
 double compensation(double scale) { return scale > NotchView::smallestCompensatedScale ? 1 / scale : 1; }
 
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+constexpr auto semibold = QFont::DemiBold;
+
+Shape rounded(double radius) { return Shape::roundedRectangle(radius, CornerStyle::continuous); }
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// What the tab bar shows for each tab.
+struct TabLabel {
+    const char* symbol;
+    const char* title;
+};
+
+TabLabel tabLabel(IslandTab tab)
+{
+    switch (tab) {
+    case IslandTab::music:
+        return { "music.note", "Music" };
+    case IslandTab::system:
+        return { "cpu", "System" };
+    case IslandTab::calendar:
+        return { "calendar", "Calendar" };
+    case IslandTab::apps:
+        return { "square.grid.2x2", "Apps" };
+    }
+    return { "", "" };
+}
+
 View islandShape()
 {
     const Shape island = Shape::roundedRectangle(ui::CornerRadii { 0, 0, 22, 22 }, CornerStyle::continuous);
@@ -29,8 +64,9 @@ View islandShape()
 
 } // namespace
 
-NotchView::NotchView(IslandModel& model, std::function<void()> terminate)
+NotchView::NotchView(IslandModel& model, ApplicationRegistry& registry, std::function<void()> terminate)
     : model_(model)
+    , registry_(registry)
     , terminate_(std::move(terminate))
     , islandShape_(islandShape())
 {
@@ -82,8 +118,175 @@ View NotchView::expandedLayer(const Values& values) const
 
 View NotchView::expandedBody() const
 {
-    // The tab bar and the tabs come here; until then the area is there to take the pointer.
-    return ui::color(Qt::transparent).frame(canvasWidth, canvasHeight, Alignment::top).contentShape(Shape::rectangle());
+    // The top padding keeps the content clear of the glyph, which stays faintly visible.
+    const View tabArea = tabContent().frame(ui::FrameBounds { .maxWidth = unbounded, .maxHeight = unbounded }, Alignment::topLeading);
+    return ui::vstack(HorizontalAlignment::center, 8, { tabBar(), tabArea })
+        .padding(EdgeInsets { .top = 26, .leading = 12, .bottom = 10, .trailing = 12 })
+        .frame(canvasWidth, canvasHeight, Alignment::top)
+        .contentShape(Shape::rectangle());
+}
+
+View NotchView::tabBar() const
+{
+    std::vector<View> buttons;
+    for (IslandTab tab : allIslandTabs)
+        buttons.push_back(tabButton(tab));
+    buttons.push_back(ui::spacer(0));
+    return ui::hstack(VerticalAlignment::center, 4, std::move(buttons));
+}
+
+View NotchView::tabButton(IslandTab tab) const
+{
+    const TabLabel label = tabLabel(tab);
+    const bool selected = model_.selectedTab() == tab;
+    const Shape pill = Shape::capsule(CornerStyle::continuous);
+    const View content = ui::hstack(VerticalAlignment::center, 4,
+        {
+            ui::symbolImage(QString::fromLatin1(label.symbol)).font(Font::system(10, semibold)),
+            ui::text(QString::fromLatin1(label.title)).font(Font::system(11, semibold)),
+        })
+                             .foregroundStyle(selected ? Qt::white : white(0.45))
+                             .padding(EdgeInsets { .top = 6, .leading = 10, .bottom = 6, .trailing = 10 })
+                             .background(pill.fill(white(selected ? 0.16 : 0.06)))
+                             .contentShape(pill);
+    return ui::button(content, [model = &model_, tab] {
+        model->setSelectedTab(tab);
+        model->refreshUseful();
+    });
+}
+
+View NotchView::tabContent() const
+{
+    switch (model_.selectedTab()) {
+    case IslandTab::music:
+        return musicTab();
+    case IslandTab::system:
+        return systemTab();
+    case IslandTab::calendar:
+        return calendarTab();
+    case IslandTab::apps:
+        return appsTab();
+    }
+    return {};
+}
+
+View NotchView::musicTab() const
+{
+    const MediaSnapshot& media = model_.media();
+    const QString title = media.hasSession ? qt(media.title) : QStringLiteral("No media playing");
+    const QString artist = media.hasSession ? qt(media.artist) : QStringLiteral("Play Apple Music");
+    const View column = ui::vstack(HorizontalAlignment::leading, 2,
+        {
+            ui::text(title).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1),
+            ui::text(artist).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1),
+        });
+    IslandModel* model = &model_;
+    const View controls = ui::hstack(VerticalAlignment::center, 6,
+        {
+            controlButton(QStringLiteral("backward.fill"), [model] { model->previous(); }),
+            controlButton(media.isPlaying ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), [model] { model->togglePlayPause(); }),
+            controlButton(QStringLiteral("forward.fill"), [model] { model->next(); }),
+        });
+    return ui::hstack(VerticalAlignment::center, 12, { artworkTile(), column, ui::spacer(4), controls });
+}
+
+View NotchView::artworkTile() const
+{
+    const ImagePtr& artwork = model_.media().artwork;
+    const QImage picture = toQImage(artwork);
+    // A cover that is not square covers the tile and reaches past it on its longer side; the
+    // rounded clip follows the scaled picture, not the tile.
+    const View content = picture.isNull()
+        ? ui::symbolImage(QStringLiteral("music.note")).foregroundStyle(white(0.35))
+        : ui::image(picture, imageKey(artwork), ui::ContentMode::fill).clipShape(rounded(10));
+    return rounded(10).fill(grey(0.12)).frame(52, 52).overlay(content);
+}
+
+View NotchView::controlButton(const QString& symbol, std::function<void()> action) const
+{
+    const View label = ui::symbolImage(symbol)
+                           .font(Font::system(12, semibold))
+                           .foregroundStyle(grey(0.96))
+                           .frame(28, 28)
+                           .background(ui::color(white(0.08)))
+                           .clipShape(rounded(8));
+    return ui::button(label, std::move(action));
+}
+
+std::string NotchView::metricValue(const std::string& text, const std::string& label)
+{
+    const std::string prefix = label + "  ";
+    std::string value;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(prefix, from)) != std::string::npos; from = at + prefix.size())
+        value.append(text, from, at - from);
+    value.append(text, from);
+    return value;
+}
+
+View NotchView::systemTab() const
+{
+    return ui::hstack(VerticalAlignment::center, 10,
+        {
+            metricCard(QStringLiteral("CPU"), qt(metricValue(model_.cpuText(), "CPU")), QStringLiteral("cpu")),
+            metricCard(QStringLiteral("RAM"), qt(metricValue(model_.ramText(), "RAM")), QStringLiteral("memorychip")),
+            metricCard(QStringLiteral("Battery"), qt(metricValue(model_.batteryText(), "Battery")), QStringLiteral("battery.100")),
+        });
+}
+
+View NotchView::metricCard(const QString& title, const QString& value, const QString& symbol) const
+{
+    const View header = ui::hstack(VerticalAlignment::center, 4,
+        {
+            ui::symbolImage(symbol).font(Font::system(10, semibold)),
+            ui::text(title).font(Font::system(10, semibold)),
+        })
+                            .foregroundStyle(white(0.45));
+    const View figure = ui::text(value).font(Font::system(16, semibold)).foregroundStyle(Qt::white).lineLimit(1).minimumScaleFactor(0.7);
+    return ui::vstack(HorizontalAlignment::leading, 6, { header, figure })
+        .padding(10)
+        .frame(ui::FrameBounds { .maxWidth = unbounded }, Alignment::leading)
+        .background(rounded(12).fill(white(0.08)));
+}
+
+View NotchView::calendarTab() const
+{
+    const View tile = ui::layeredStack(Alignment::center,
+        {
+            rounded(10).fill(grey(0.12)).frame(52, 52),
+            ui::symbolImage(QStringLiteral("calendar")).font(Font::system(20, semibold)).foregroundStyle(white(0.85)),
+        });
+    const View column = ui::vstack(HorizontalAlignment::leading, 2,
+        {
+            ui::text(qt(model_.calendarTitle())).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1),
+            ui::text(qt(model_.calendarSubtitle())).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1),
+            ui::text(QCoreApplication::translate("NotchView", "Connect Calendar later for events")).font(Font::system(10)).foregroundStyle(white(0.35)),
+        });
+    return ui::hstack(VerticalAlignment::center, 12, { tile, column, ui::spacer(0) });
+}
+
+View NotchView::appsTab() const
+{
+    std::vector<View> items;
+    for (const AppInfo& app : model_.apps())
+        items.push_back(appItem(app));
+    if (items.empty())
+        items.push_back(ui::text(QCoreApplication::translate("NotchView", "No apps")).font(Font::system(11)).foregroundStyle(white(0.45)));
+    items.push_back(ui::spacer(0));
+    return ui::hstack(VerticalAlignment::center, 8, std::move(items));
+}
+
+View NotchView::appItem(const AppInfo& app) const
+{
+    const QImage icon = toQImage(app.icon);
+    const View picture = icon.isNull() ? rounded(8).fill(grey(0.15)).frame(36, 36)
+                                       : ui::image(icon, imageKey(app.icon), ui::ContentMode::stretch).frame(36, 36).clipShape(rounded(8));
+    const View caption = ui::text(qt(app.name)).font(Font::system(9)).foregroundStyle(white(0.7)).lineLimit(1).frame(52, std::nullopt);
+    // The item holds the process id it was built from; the model is left as it is.
+    return ui::button(ui::vstack(HorizontalAlignment::center, 4, { picture, caption }), [registry = &registry_, id = app.id] {
+        if (const RunningApplicationPtr application = registry->runningApplication(id))
+            application->activate(0);
+    });
 }
 
 View NotchView::visualNotch(double widthScale, double heightScale, double contentOpacity) const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/ApplicationRegistry.h"
 #include "core/IslandModel.h"
 #include "ui/View.h"
+
+#include <QString>
 
 #include <functional>
 
@@ -9,7 +12,7 @@ namespace tovrinel {
 
 // The root of the island's view tree, built anew from the model on every change: the island
 // drawing, the pointer-sensitive areas whose hover expands and collapses it, the expanded
-// layer, and the context menu that quits.
+// layer with its tab bar and the four tabs, and the context menu that quits.
 class NotchView {
 public:
     // The published values the tree is drawn from.
@@ -20,7 +23,8 @@ public:
         double contentOpacity = 0;
     };
 
-    NotchView(IslandModel& model, std::function<void()> terminate);
+    // `registry` is asked for the application an apps-tab item stands for when it is clicked.
+    NotchView(IslandModel& model, ApplicationRegistry& registry, std::function<void()> terminate);
 
     // The tree for the model's current values.
     ui::View body() const;
@@ -40,13 +44,31 @@ public:
     // Scales at or below this are not undone in the glyph: dividing by them would blow it up.
     static constexpr double smallestCompensatedScale = 0.001;
 
-private:
+    // The expanded layer's content, alone: tab bar and the selected tab.
     ui::View expandedBody() const;
+
+    // What the system cards show of a model text: the text with every "<label>  " removed.
+    static std::string metricValue(const std::string& text, const std::string& label);
+
+private:
+    ui::View tabBar() const;
+    ui::View tabButton(IslandTab tab) const;
+    ui::View tabContent() const;
+    ui::View musicTab() const;
+    ui::View artworkTile() const;
+    ui::View controlButton(const QString& symbol, std::function<void()> action) const;
+    ui::View systemTab() const;
+    ui::View metricCard(const QString& title, const QString& value, const QString& symbol) const;
+    ui::View calendarTab() const;
+    ui::View appsTab() const;
+    ui::View appItem(const AppInfo& app) const;
+
     ui::View collapsedHoverRegion(const Values& values) const;
     ui::View expandedLayer(const Values& values) const;
     std::function<void(bool)> islandHoverHandler() const;
 
     IslandModel& model_;
+    ApplicationRegistry& registry_;
     std::function<void()> terminate_;
     // The island's shape with its outline and shadow, which never change: built once, so
     // every tree shares it and its shadow is blurred once, not on every frame of the motion.

@@ -19,7 +19,7 @@ struct Island {
     FakePlatform platform;
     IslandModel model { platform.ports() };
     int terminations = 0;
-    NotchView view { model, [this] { ++terminations; } };
+    NotchView view { model, platform.registry, [this] { ++terminations; } };
 
     static constexpr QSizeF canvas { 380, 152 };
 

@@ -21,15 +21,13 @@ struct Axis {
         return value;
     }
 
-    // The frame's own length, given its offer and the content's choice.
+    // The frame's own length: what it is offered (its ideal, else the content's, where it
+    // is offered nothing), kept within its bounds.
     double length(std::optional<double> offered, double content) const
     {
-        const std::optional<double> room = offered ? offered : ideal;
-        double result = content;
-        if (min)
-            result = std::max(*min, room ? std::min(result, *room) : result);
+        double result = offered ? *offered : ideal.value_or(content);
         if (max)
-            result = std::min(*max, room ? std::max(result, *room) : result);
+            result = std::min(result, *max);
         if (min)
             result = std::max(result, *min);
         return result;

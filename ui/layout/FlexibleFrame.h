@@ -10,8 +10,9 @@
 namespace tovrinel::ui {
 
 // Takes the size offered to it, kept within its bounds (an unbounded maximum takes all that
-// is offered), and places the content inside by the alignment. On an axis without bounds
-// it is as large as its content.
+// is offered), and places the content inside by the alignment; content larger than the
+// frame reaches past it from where the alignment puts it. On an axis without bounds it is
+// as large as its content.
 class FlexibleFrame : public ViewNode {
 public:
     FlexibleFrame(View content, FrameBounds bounds, Alignment alignment);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/IslandModel.h"
+#include "tests/support/FakePlatform.h"
+#include "ui/host/ViewTree.h"
+#include "views/NotchView.h"
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovrinel::test {
+
+// Decodes "IMG w h" into a w × h picture with a diagonal colour ramp, so scaling and
+// clipping show in the pixels.
+class RampDecoder : public ImageDecoder {
+public:
+    ImagePtr decode(std::span<const std::uint8_t> bytes) override;
+    static ImagePtr ramp(int width, int height);
+};
+
+// A model on fakes, open at rest, with the data a test gives it, and its view.
+struct OpenIsland {
+    FakePlatform platform;
+    RampDecoder decoder;
+    IslandModel model { ports() };
+    int terminations = 0;
+    NotchView view { model, platform.registry, [this] { ++terminations; } };
+
+    static constexpr QSizeF canvas { 380, 152 };
+
+    OpenIsland();
+
+    IslandPorts ports() { return { platform.display, platform.scheduler, platform.registry, platform.scripts, decoder, platform.host, platform.power, platform.clock }; }
+
+    // The desktop's player plays (or pauses) this track; a cover of the size, if any.
+    void playing(const std::string& title, const std::string& artist, bool isPlaying = true, int coverWidth = 0, int coverHeight = 0);
+    // Running applications, the first one active; an empty name gives no icon.
+    std::vector<std::shared_ptr<FakeApplication>> running(const std::vector<std::string>& names, bool icons = true);
+    void show(IslandTab tab);
+
+    std::unique_ptr<ui::ViewTree> tree() const { return std::make_unique<ui::ViewTree>(view.body(), canvas); }
+    QImage render(double devicePixelRatio) const { return tree()->render(devicePixelRatio); }
+};
+
+// The frame of the first laid-out view for which `match` holds, in tree order.
+const ui::LayoutNode* findNode(const ui::LayoutNode& node, const std::function<bool(const ui::LayoutNode&)>& match);
+// Every laid-out text whose string is `text`.
+std::vector<const ui::LayoutNode*> textNodes(const ui::ViewTree& tree, const QString& text);
+
+} // namespace tovrinel::test
