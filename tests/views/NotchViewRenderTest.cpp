@@ -174,7 +174,8 @@ TEST_P(NotchViewRender, ExpandedGlyphIsFaintAndItsTopIs10BelowTheEdge)
     island.expandToRest();
     const Picture picture = render(island.view.body(), dpr(), "expanded");
 
-    const auto glyphColumn = picture.column(190, 2, glyphBottom, glyphAtTenthOpacity);
+    // Above the expanded content, which begins 26 below the edge.
+    const auto glyphColumn = picture.column(190, 2, 26, glyphAtTenthOpacity);
     EXPECT_NEAR(glyphColumn.begin, 10 - outlineReach, tolerance());
     EXPECT_NEAR(glyphColumn.end, 23 + outlineReach, tolerance());
     EXPECT_NEAR(picture.row(16.5, glyphLeft, glyphRight, glyphAtTenthOpacity).length(), 6 + 2 * outlineReach, 2 * tolerance());

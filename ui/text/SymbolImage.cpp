@@ -33,7 +33,11 @@ const std::map<QString, char32_t>& glyphs()
 double emboldening(QFont::Weight weight, double em) { return std::max(0, int(weight) - int(QFont::Normal)) / 300.0 * em * 0.06; }
 } // namespace
 
-SymbolImage::SymbolImage(const QString& name) : codepoint_(codepoint(name)) { }
+SymbolImage::SymbolImage(const QString& name)
+    : name_(name)
+    , codepoint_(codepoint(name))
+{
+}
 
 std::optional<char32_t> SymbolImage::codepoint(const QString& name)
 {

@@ -15,6 +15,8 @@ class SymbolImage : public ViewNode {
 public:
     explicit SymbolImage(const QString& name);
 
+    const QString& name() const { return name_; }
+
     // The icon font's code point that shows what the name means, if there is one.
     static std::optional<char32_t> codepoint(const QString& name);
 
@@ -29,6 +31,7 @@ public:
     static double emSize(double fontSize) { return fontSize * 1.25; }
 
 private:
+    QString name_;
     std::optional<char32_t> codepoint_;
 };
 

@@ -1,0 +1,351 @@
+// The expanded island: where the tab bar and each tab lay their parts out, and what a click does.
+#include "tests/views/OpenIsland.h"
+
+#include "ui/host/HostingView.h"
+#include "ui/input/Button.h"
+#include "ui/layout/FlexibleFrame.h"
+#include "ui/paint/ImageView.h"
+#include "ui/paint/ShapeView.h"
+#include "ui/text/SymbolImage.h"
+#include "ui/text/Text.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace tovrinel;
+using test::OpenIsland;
+
+namespace {
+
+template <class View>
+std::vector<const ui::LayoutNode*> nodesOf(const ui::LayoutNode& root)
+{
+    std::vector<const ui::LayoutNode*> found;
+    std::function<void(const ui::LayoutNode&)> walk = [&](const ui::LayoutNode& node) {
+        if (dynamic_cast<const View*>(node.view))
+            found.push_back(&node);
+        for (const ui::LayoutNode& child : node.children)
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+// The four tab pills, in order: the first four buttons of the tree.
+std::vector<QRectF> pills(const ui::ViewTree& tree)
+{
+    std::vector<QRectF> frames;
+    for (const ui::LayoutNode* node : nodesOf<ui::Button>(tree.root())) {
+        if (frames.size() < 4)
+            frames.push_back(node->frame);
+    }
+    return frames;
+}
+
+std::vector<QString> symbolNames(const ui::ViewTree& tree)
+{
+    std::vector<QString> names;
+    for (const ui::LayoutNode* node : nodesOf<ui::SymbolImage>(tree.root()))
+        names.push_back(static_cast<const ui::SymbolImage*>(node->view)->name());
+    return names;
+}
+
+bool contains(const std::vector<QString>& names, const char* name) { return std::find(names.begin(), names.end(), QString::fromLatin1(name)) != names.end(); }
+
+// The island shown in a real hosting view, clicked through its mouse events.
+struct HostedIsland {
+    OpenIsland& island;
+    ui::HostingView host { [this] { return island.view.body(); } };
+
+    int observer = island.model.objectWillChange.subscribe([this] { host.invalidate(); });
+
+    explicit HostedIsland(OpenIsland& island) : island(island)
+    {
+        host.resize(380, 152);
+        host.show();
+        QApplication::processEvents();
+    }
+    ~HostedIsland() { island.model.objectWillChange.unsubscribe(observer); }
+
+    void send(QEvent::Type type, QPointF at)
+    {
+        QMouseEvent event(type, at, host.mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&host, &event);
+    }
+    void click(QPointF at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, host.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&host, &move);
+        send(QEvent::MouseButtonPress, at);
+        send(QEvent::MouseButtonRelease, at);
+    }
+};
+
+} // namespace
+
+TEST(ExpandedIsland, ContentSitsInThe356By116AreaUnderTheTopPaddingWithPillsAtTheLeadingEdge)
+{
+    OpenIsland island;
+    const auto tree = island.tree();
+    const std::vector<QRectF> frames = pills(*tree);
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_DOUBLE_EQ(frames[0].left(), 12);
+    EXPECT_DOUBLE_EQ(frames[0].top(), 26);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_NEAR(frames[i].left() - frames[i - 1].right(), 4, 1e-9) << "gap before pill " << i;
+        EXPECT_DOUBLE_EQ(frames[i].top(), 26);
+    }
+    EXPECT_LT(frames[3].right(), 368 - 20) << "the rest of the row is empty";
+
+    // The tab area: all that is left under the bar, 8 below it, down to 10 above the bottom.
+    const ui::LayoutNode* area = nodesOf<ui::FlexibleFrame>(tree->root()).front();
+    EXPECT_EQ(area->frame, QRectF(12, frames[0].bottom() + 8, 356, 142 - frames[0].bottom() - 8));
+}
+
+TEST(ExpandedIsland, PillColoursFollowTheSelectedTab)
+{
+    OpenIsland island;
+    island.show(IslandTab::system);
+    const auto tree = island.tree();
+    const QImage picture = tree->render(1);
+    const std::vector<QRectF> frames = pills(*tree);
+    const std::vector<const ui::LayoutNode*> buttons = nodesOf<ui::Button>(tree->root());
+    for (int i = 0; i < 4; ++i) {
+        const bool selected = allIslandTabs[i] == IslandTab::system;
+        // The pill's fill, just inside its leading padding, over the black island.
+        const int fill = qRed(picture.pixel(int(frames[i].left() + 5), int(frames[i].center().y())));
+        EXPECT_NEAR(fill, selected ? 0.16 * 255 : 0.06 * 255, 2) << "pill " << i;
+        // The brightest pixel of its title: white, or white at 0.45 over the pill.
+        int brightest = 0;
+        const ui::LayoutNode* title = nodesOf<ui::Text>(*buttons[i]).front();
+        for (int y = int(title->frame.top()); y < int(title->frame.bottom()); ++y)
+            for (int x = int(title->frame.left()); x < int(title->frame.right()); ++x)
+                brightest = std::max(brightest, qRed(picture.pixel(x, y)));
+        if (selected)
+            EXPECT_GE(brightest, 235) << "pill " << i;
+        else
+            EXPECT_NEAR(brightest, 0.45 * 255 + 0.55 * 0.06 * 255, 14) << "pill " << i;
+    }
+}
+
+TEST(ExpandedIsland, AClickOnAPillSelectsItsTabThenRefreshesOnceAlsoWhenAlreadySelected)
+{
+    OpenIsland island;
+    island.platform.host.cpu = CpuLoadInfo { { 100, 50, 800, 0 } };
+    HostedIsland hosted(island);
+    const std::vector<QRectF> frames = pills(*island.tree());
+
+    // One refresh reads the running applications once; count what a click does.
+    const int before = island.platform.registry.listReads;
+    island.model.refreshUseful();
+    const int perRefresh = island.platform.registry.listReads - before;
+    ASSERT_GT(perRefresh, 0);
+
+    struct Signal {
+        IslandTab tab;
+        int listReads;
+    };
+    std::vector<Signal> changes;
+    const int observer = island.model.objectWillChange.subscribe([&] { changes.push_back({ island.model.selectedTab(), island.platform.registry.listReads }); });
+    for (IslandTab expected : { IslandTab::calendar, IslandTab::calendar }) {
+        changes.clear();
+        const int reads = island.platform.registry.listReads;
+        hosted.click(frames[2].center());
+        EXPECT_EQ(island.model.selectedTab(), expected);
+        EXPECT_EQ(island.platform.registry.listReads - reads, perRefresh) << "one refresh";
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.front().listReads, reads) << "the tab is set before the refresh runs";
+    }
+    island.model.objectWillChange.unsubscribe(observer);
+
+    // The calendar tab is the one shown now, and only it.
+    const auto tree = island.tree();
+    EXPECT_EQ(test::textNodes(*tree, "Connect Calendar later for events").size(), 1u);
+    EXPECT_TRUE(test::textNodes(*tree, "No media playing").empty());
+}
+
+TEST(ExpandedIsland, PointerInputOutsideAPillsRoundedEndOrWhileFadingDoesNothing)
+{
+    OpenIsland island;
+    HostedIsland hosted(island);
+    const std::vector<QRectF> frames = pills(*island.tree());
+
+    // Inside the calendar pill's bounding box, in the corner its capsule leaves out.
+    hosted.click(frames[2].topLeft() + QPointF(1, 1));
+    EXPECT_EQ(island.model.selectedTab(), IslandTab::music);
+
+    island.model.setExpanded(false);
+    for (int i = 0; i < 4; ++i)
+        island.model.tick(1.0 / 120);
+    ASSERT_GT(island.model.contentOpacity(), 0.05);
+    const int reads = island.platform.registry.listReads;
+    hosted.click(frames[2].center());
+    EXPECT_EQ(island.model.selectedTab(), IslandTab::music);
+    EXPECT_EQ(island.platform.registry.listReads, reads);
+}
+
+TEST(ExpandedIsland, MusicTabShowsTheSnapshotOrItsPlaceholders)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OpenIsland&)> setUp;
+        std::vector<QString> texts;
+        const char* middle;
+        bool placeholder;
+    };
+    const std::vector<Case> cases {
+        { "empty snapshot", [](OpenIsland&) {}, { "No media playing", "Play Apple Music" }, "play.fill", true },
+        { "playing", [](OpenIsland& i) { i.playing("Song", "Band", true, 64, 64); }, { "Song", "Band" }, "pause.fill", false },
+        { "paused", [](OpenIsland& i) { i.playing("Song", "Band", false); }, { "Song", "Band" }, "play.fill", true },
+        { "session with an empty title", [](OpenIsland& i) { i.playing("", "Band", false); }, { "", "Band" }, "play.fill", true },
+    };
+    for (const Case& c : cases) {
+        OpenIsland island;
+        c.setUp(island);
+        const auto tree = island.tree();
+        for (const QString& text : c.texts)
+            EXPECT_EQ(test::textNodes(*tree, text).size(), 1u) << c.name << ": " << text.toStdString();
+        if (c.texts.front() != "No media playing") {
+            EXPECT_TRUE(test::textNodes(*tree, "No media playing").empty()) << c.name;
+        }
+        const std::vector<QString> symbols = symbolNames(*tree);
+        EXPECT_TRUE(contains(symbols, c.middle)) << c.name;
+        EXPECT_TRUE(contains(symbols, "backward.fill") && contains(symbols, "forward.fill")) << c.name;
+        EXPECT_EQ(contains(symbols, "music.note") && nodesOf<ui::ImageView>(tree->root()).empty(), c.placeholder) << c.name;
+    }
+}
+
+TEST(ExpandedIsland, AWideCoverCoversTheTileAndItsRoundedClipFollowsTheScaledPicture)
+{
+    OpenIsland island;
+    island.playing("Song", "Band", true, 300, 150);
+    const auto tree = island.tree();
+    const std::vector<const ui::LayoutNode*> images = nodesOf<ui::ImageView>(tree->root());
+    ASSERT_EQ(images.size(), 1u);
+    const QRectF cover = images.front()->frame;
+    EXPECT_DOUBLE_EQ(cover.height(), 52);
+    EXPECT_DOUBLE_EQ(cover.width(), 104);
+    const QPointF tileCentre(12 + 26, cover.center().y());
+    EXPECT_NEAR(cover.center().x(), tileCentre.x(), 1e-9) << "centred on the tile";
+
+    // Drawn past the tile on both ends, with the corners of the picture's own bounds cut round.
+    const QImage picture = tree->render(2);
+    const auto at = [&](double x, double y) { return picture.pixel(int(x * 2), int(y * 2)); };
+    EXPECT_GT(qBlue(at(tileCentre.x() + 40, cover.center().y() + 20)) + qRed(at(tileCentre.x() + 40, cover.center().y() + 20)), 100);
+    EXPECT_LT(qRed(at(cover.right() - 0.5, cover.top() + 0.5)) + qBlue(at(cover.right() - 0.5, cover.top() + 0.5)), 10);
+}
+
+TEST(ExpandedIsland, SystemCardsShareTheRowEquallyAndShowTheTextsWithoutTheirLabels)
+{
+    OpenIsland island;
+    island.show(IslandTab::system);
+    const auto tree = island.tree();
+    // The cards are the three flexible frames inside the tab area.
+    std::vector<const ui::LayoutNode*> cards = nodesOf<ui::FlexibleFrame>(tree->root());
+    cards.erase(cards.begin());
+    ASSERT_EQ(cards.size(), 3u);
+    for (const ui::LayoutNode* card : cards)
+        EXPECT_DOUBLE_EQ(card->frame.width(), (356.0 - 20) / 3);
+    EXPECT_DOUBLE_EQ(cards[1]->frame.left() - cards[0]->frame.right(), 10);
+    EXPECT_EQ(test::textNodes(*tree, "0%").size(), 1u);
+    EXPECT_EQ(test::textNodes(*tree, "25%").size(), 1u);
+    EXPECT_EQ(test::textNodes(*tree, "\u2014").size(), 1u) << "no battery";
+    EXPECT_TRUE(contains(symbolNames(*tree), "battery.100"));
+
+    const struct {
+        const char* text;
+        const char* label;
+        const char* value;
+    } values[] = {
+        { "CPU  \u2014", "CPU", "\u2014" },
+        { "CPU  37%", "CPU", "37%" },
+        { "Battery  80%\u26A1", "Battery", "80%\u26A1" },
+        { "CPU 37%", "CPU", "CPU 37%" },
+        { "cpu  37%", "CPU", "cpu  37%" },
+        { "RAM  1RAM  2", "RAM", "12" },
+    };
+    for (const auto& v : values)
+        EXPECT_EQ(NotchView::metricValue(v.text, v.label), v.value) << v.text;
+}
+
+TEST(ExpandedIsland, SixAppsMakeOneRowOf52PointItemsAndAnAppWithoutIconGetsTheGreyTile)
+{
+    OpenIsland island;
+    island.show(IslandTab::apps);
+    EXPECT_EQ(test::textNodes(*island.tree(), "No apps").size(), 1u);
+
+    const auto apps = island.running({ "One", "Two", "Three", "Four", "Five", "Six and a very long name" });
+    apps[2]->image = nullptr;
+    island.model.refreshUseful();
+    const auto tree = island.tree();
+    EXPECT_TRUE(test::textNodes(*tree, "No apps").empty());
+    std::vector<const ui::LayoutNode*> items = nodesOf<ui::Button>(tree->root());
+    items.erase(items.begin(), items.begin() + 4);
+    ASSERT_EQ(items.size(), 6u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_DOUBLE_EQ(items[i]->frame.width(), 52) << i;
+        EXPECT_DOUBLE_EQ(items[i]->frame.top(), items[0]->frame.top()) << i;
+        if (i > 0) {
+            EXPECT_DOUBLE_EQ(items[i]->frame.left() - items[i - 1]->frame.right(), 8) << i;
+        }
+    }
+    EXPECT_DOUBLE_EQ(items[0]->frame.left(), 12);
+    const ui::LayoutNode* three = *std::find_if(items.begin(), items.end(), [](const ui::LayoutNode* item) {
+        return static_cast<const ui::Text*>(nodesOf<ui::Text>(*item).front()->view)->text() == "Three";
+    });
+    EXPECT_EQ(nodesOf<ui::ImageView>(*three).size(), 0u);
+    EXPECT_EQ(nodesOf<ui::ImageView>(tree->root()).size(), 5u);
+    const QImage picture = tree->render(1);
+    const QPointF tile = nodesOf<ui::ShapeView>(*three).front()->frame.center();
+    EXPECT_NEAR(qRed(picture.pixel(tile.toPoint())), 0.15 * 255, 2);
+}
+
+TEST(ExpandedIsland, AClickOnAnAppActivatesItWithNoOptionsUnlessItsProcessEnded)
+{
+    OpenIsland island;
+    island.show(IslandTab::apps);
+    const auto apps = island.running({ "Editor", "Viewer" });
+    HostedIsland hosted(island);
+    std::vector<const ui::LayoutNode*> items = nodesOf<ui::Button>(island.tree()->root());
+    const QPointF viewer = items[5]->frame.center();
+    const QPointF editor = items[4]->frame.center();
+
+    hosted.click(viewer);
+    EXPECT_EQ(apps[1]->activations, std::vector<unsigned> { 0 });
+    EXPECT_TRUE(apps[0]->activations.empty());
+    EXPECT_TRUE(island.model.expanded());
+    EXPECT_EQ(island.model.selectedTab(), IslandTab::apps);
+
+    // The editor quits after the last refresh: its item is still there, and does nothing.
+    island.platform.registry.apps.erase(island.platform.registry.apps.begin());
+    hosted.click(editor);
+    EXPECT_TRUE(apps[0]->activations.empty());
+}
+
+TEST(ExpandedIsland, WhenTheMenuClosesHoverFollowsWhereThePointerIs)
+{
+    for (const bool pointerStaysOver : { false, true }) {
+        OpenIsland island;
+        HostedIsland hosted(island);
+        const QPointF inside(190, 80);
+        QMouseEvent move(QEvent::MouseMove, inside, hosted.host.mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&hosted.host, &move);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inside.toPoint(), hosted.host.mapToGlobal(inside.toPoint()));
+        QApplication::sendEvent(&hosted.host, &menuEvent);
+        QMenu* menu = hosted.host.findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().front()->text(), "Quit Tovrinel");
+
+        QCursor::setPos(pointerStaysOver ? hosted.host.mapToGlobal(inside.toPoint()) : hosted.host.mapToGlobal(QPoint(190, 600)));
+        menu->hide();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(island.model.expanded(), pointerStaysOver);
+    }
+}
