@@ -2,6 +2,7 @@
 // into a 760 × 304 image (380 × 152 at device pixel ratio 2). Beside it the floor: the same
 // picture painted by direct QPainter calls, with no view tree.
 #include "bench/AllocationCounter.h"
+#include "bench/OffscreenGui.h"
 #include "core/IslandModel.h"
 #include "tests/support/FakePlatform.h"
 #include "ui/paint/DropShadow.h"
@@ -23,37 +24,10 @@ using namespace tovrinel;
 
 namespace {
 
-constexpr QSizeF canvas(380, 152);
-constexpr double devicePixelRatio = 2;
-
-// Painting needs a GUI application, on the offscreen platform so no display is involved; one
-// made by another benchmark first serves too.
-bool guiApplication()
-{
-    if (QCoreApplication::instance())
-        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    // Only for this process's platform: the programs other benchmarks start must not inherit it.
-    const QByteArray previous = qgetenv("QT_QPA_PLATFORM");
-    const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tovrinel_bench";
-    static char* argv[] = { name, nullptr };
-    // Never destroyed: tearing Qt down among static destructors is not safe.
-    static const auto* app = new QApplication(argc, argv);
-    if (wasSet)
-        qputenv("QT_QPA_PLATFORM", previous);
-    else
-        qunsetenv("QT_QPA_PLATFORM");
-    return app != nullptr;
-}
-
-QImage frameImage()
-{
-    QImage image((canvas * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    return image;
-}
+using bench::frameImage;
+using bench::guiApplication;
+using bench::largestDifference;
+constexpr QSizeF canvas = bench::islandCanvas;
 
 // A model kept moving: the pointer comes and goes every 40 frames, before the springs rest,
 // so every frame draws the island at new scales.
@@ -81,12 +55,16 @@ private:
     int frame_ = 0;
 };
 
-void paintWithTree(const NotchView& view, QImage& image)
+// As the host does it: a new tree on the caches kept from frame to frame.
+void paintWithTree(const NotchView& view, ui::RenderCaches& caches, QImage& image)
 {
-    const ui::ViewTree tree(view.body(), canvas);
+    const ui::ViewTree tree(view.body(), canvas, &caches);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    tree.paint(painter);
+    {
+        QPainter painter(&image);
+        tree.paint(painter);
+    }
+    caches.endFrame();
 }
 
 // The island as direct painter calls: the same outlines, transforms and shadow (made once and
@@ -121,21 +99,6 @@ void paintDirectly(const IslandModel& model, ui::DropShadow& shadow, QImage& ima
     painter.fillPath(capsule.outline({ 187, 10, 6, 13 }, 0.6), QColor::fromRgbF(1, 1, 1, 0.25f));
 }
 
-// The largest difference of any channel between the two pictures of one state.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            largest = std::max({ largest, std::abs(qAlpha(p[x]) - qAlpha(q[x])), std::abs(qRed(p[x]) - qRed(q[x])),
-                std::abs(qGreen(p[x]) - qGreen(q[x])), std::abs(qBlue(p[x]) - qBlue(q[x])) });
-        }
-    }
-    return largest;
-}
-
 void IslandFrame(benchmark::State& state)
 {
     if (!guiApplication()) {
@@ -145,11 +108,12 @@ void IslandFrame(benchmark::State& state)
     MovingIsland island;
     const NotchView view(island.model, island.platform.registry, [] { });
     QImage image = frameImage();
+    ui::RenderCaches caches;
     std::size_t allocations = 0;
     for (auto _ : state) {
         const auto before = bench::allocationCount();
         island.tick(state);
-        paintWithTree(view, image);
+        paintWithTree(view, caches, image);
         allocations += bench::allocationCount() - before;
     }
     state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
@@ -170,7 +134,8 @@ void IslandFrameFloor(benchmark::State& state)
         island.model.tick(1.0 / 120);
         const NotchView view(island.model, island.platform.registry, [] { });
         QImage withTree = frameImage();
-        paintWithTree(view, withTree);
+        ui::RenderCaches caches;
+        paintWithTree(view, caches, withTree);
         paintDirectly(island.model, shadow, image);
         if (largestDifference(withTree, image) > 2) {
             state.SkipWithError("the direct painting differs from the view tree's");
