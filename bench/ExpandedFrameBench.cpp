@@ -6,11 +6,11 @@
 // expanded layer fading out beside an opaque one.
 #include "bench/AllocationCounter.h"
 #include "bench/OffscreenGui.h"
+#include "bench/RecordedCalls.h"
 #include "tests/views/OpenIsland.h"
 #include "ui/RenderCaches.h"
 
 #include <QPainter>
-#include <QPicture>
 
 #include <benchmark/benchmark.h>
 
@@ -102,8 +102,7 @@ void ExpandedFrameFloor(benchmark::State& state)
     frame(island, caches, withTree, true);
 
     // The frame's painter calls, recorded at the device's pixels.
-    QPicture calls;
-    calls.setBoundingRect(QRect(QPoint(0, 0), withTree.size()));
+    bench::RecordedCalls calls(withTree.size());
     {
         const ui::ViewTree tree(island.view.body(), bench::islandCanvas, &caches);
         QPainter recorder(&calls);
@@ -115,12 +114,14 @@ void ExpandedFrameFloor(benchmark::State& state)
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        calls.play(&painter);
+        calls.replay(painter);
     };
     replay();
-    const int difference = bench::largestDifference(withTree, image);
-    state.counters["max_channel_diff"] = difference;
-    if (difference > 48) {
+    // Text is replayed through the painter's own text path, which may put a glyph a fraction
+    // of a pixel apart; everything else must match.
+    const double differing = bench::differingShare(withTree, image, 24);
+    state.counters["differing_px_%"] = differing * 100;
+    if (differing > 0.01) {
         state.SkipWithError("the replayed calls do not draw what the tree draws");
         return;
     }

@@ -48,4 +48,19 @@ int largestDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+double differingShare(const QImage& a, const QImage& b, int tolerance)
+{
+    std::size_t differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            differing += std::max({ std::abs(qAlpha(p[x]) - qAlpha(q[x])), std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                             std::abs(qBlue(p[x]) - qBlue(q[x])) })
+                > tolerance;
+        }
+    }
+    return a.width() * a.height() > 0 ? double(differing) / (double(a.width()) * a.height()) : 0;
+}
+
 } // namespace tovrinel::bench

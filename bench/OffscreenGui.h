@@ -16,5 +16,7 @@ QImage frameImage();
 
 // The largest difference of any channel between two pictures of the same size.
 int largestDifference(const QImage& a, const QImage& b);
+// The share of pixels where some channel differs by more than `tolerance`.
+double differingShare(const QImage& a, const QImage& b, int tolerance);
 
 } // namespace tovrinel::bench

@@ -5,7 +5,10 @@
 #include <QFontDatabase>
 #include <QRawFont>
 
+#include <QPainter>
+
 #include <algorithm>
+#include <cmath>
 
 namespace tovrinel::ui {
 
@@ -65,16 +68,26 @@ const QImage& RenderCaches::scaledImage(std::uint64_t key, const QImage& source,
     return it->second.value.scaled;
 }
 
-const QPainterPath& RenderCaches::symbolOutline(char32_t codepoint, double emSize)
+const QImage& RenderCaches::symbol(char32_t codepoint, double emSize, double weight, const QColor& color, QSizeF scale)
 {
-    auto [it, made] = symbols_.try_emplace({ codepoint, emSize });
+    auto [it, made] = symbols_.try_emplace({ codepoint, emSize, weight, color.rgba(), scale.width(), scale.height() });
     if (made) {
         const QRawFont& font = symbolFont(emSize);
-        if (font.isValid()) {
-            const char32_t text[] = { codepoint };
-            const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(text, 1));
-            if (!glyphs.isEmpty() && glyphs.front() != 0)
-                it->second.value = font.pathForGlyph(glyphs.front());
+        const char32_t text[] = { codepoint };
+        const QList<quint32> glyphs = font.isValid() ? font.glyphIndexesForString(QString::fromUcs4(text, 1)) : QList<quint32> {};
+        if (!glyphs.isEmpty() && glyphs.front() != 0) {
+            const QPainterPath outline = font.pathForGlyph(glyphs.front());
+            QImage& image = it->second.value;
+            image = QImage(std::max(1, int(std::ceil(emSize * scale.width()))), std::max(1, int(std::ceil(emSize * scale.height()))), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale.width(), scale.height());
+            // The outline is relative to the glyph's baseline; the icon font's em sits on it.
+            painter.translate(0, font.ascent());
+            painter.fillPath(outline, color);
+            if (weight > 0)
+                painter.strokePath(outline, QPen(color, weight, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
     }
     it->second.lastUsed = frame_;
@@ -100,6 +113,8 @@ QImage RenderCaches::takeLayer(QSize pixels)
     } else {
         layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     }
+    // A layer given back carries the ratio it was composited at; it is drawn into in pixels.
+    layer.setDevicePixelRatio(1);
     layer.fill(Qt::transparent);
     return layer;
 }

@@ -36,8 +36,10 @@ public:
     // `source` scaled smoothly to exactly `pixels`; `key` identifies the source's content.
     const QImage& scaledImage(std::uint64_t key, const QImage& source, QSize pixels);
 
-    // The outline of a symbol glyph, at the given em size and in font units of a point.
-    const QPainterPath& symbolOutline(char32_t codepoint, double emSize);
+    // A symbol glyph of the icon font drawn in `color` into the pixels of its em square of
+    // `emSize` points at `scale` device pixels a point, heavier than the font by `weight`:
+    // the width of an outline drawn around the glyph, in points.
+    const QImage& symbol(char32_t codepoint, double emSize, double weight, const QColor& color, QSizeF scale);
 
     // The kept shadow of a shadow view; the view is kept alive with it, so its address
     // cannot come back as another view's.
@@ -79,7 +81,7 @@ private:
     std::uint64_t frame_ = 1;
     std::map<TextKey, Entry<std::unique_ptr<TextLayout>>> texts_;
     std::map<std::tuple<std::uint64_t, int, int>, Entry<ImageEntry>> images_;
-    std::map<std::pair<char32_t, double>, Entry<QPainterPath>> symbols_;
+    std::map<std::tuple<char32_t, double, double, QRgb, double, double>, Entry<QImage>> symbols_;
     std::map<const ViewNode*, Entry<std::unique_ptr<ShadowEntry>>> shadows_;
     std::vector<QImage> layers_;
 };

@@ -16,7 +16,7 @@ QSizeF LayoutContext::measure(const View& view, ProposedSize proposal) const { r
 
 QSizeF LayoutContext::measure(const ViewNode& node, ProposedSize proposal) const
 {
-    const auto key = std::make_tuple(&node, keyOf(proposal.width), keyOf(proposal.height));
+    const Asked key { &node, keyOf(proposal.width), keyOf(proposal.height) };
     if (const auto it = measured_->find(key); it != measured_->end())
         return it->second;
     const QSizeF size = node.sizeThatFits(proposal, *this);

@@ -5,8 +5,9 @@
 
 #include <QSizeF>
 
-#include <map>
-#include <tuple>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 namespace tovrinel::ui {
 
@@ -19,7 +20,26 @@ class ViewNode;
 // each proposal once however often its ancestors ask.
 class LayoutContext {
 public:
-    using Measured = std::map<std::tuple<const ViewNode*, double, double>, QSizeF>;
+    // A view and a proposal, absent dimensions as negative infinity.
+    struct Asked {
+        const ViewNode* node;
+        double width;
+        double height;
+        bool operator==(const Asked&) const = default;
+    };
+    struct AskedHash {
+        std::size_t operator()(const Asked& asked) const
+        {
+            std::uint64_t w, h;
+            std::memcpy(&w, &asked.width, sizeof w);
+            std::memcpy(&h, &asked.height, sizeof h);
+            std::uint64_t x = reinterpret_cast<std::uintptr_t>(asked.node) * 0x9e3779b97f4a7c15ull;
+            x ^= (w + 0x7f4a7c159e3779b9ull + (x << 6) + (x >> 2));
+            x ^= (h + 0x94d049bb133111ebull + (x << 6) + (x >> 2));
+            return std::size_t(x);
+        }
+    };
+    using Measured = std::unordered_map<Asked, QSizeF, AskedHash>;
 
     LayoutContext(RenderCaches& caches, Measured& measured, Environment environment = {})
         : caches_(&caches)

@@ -1,14 +1,37 @@
 #include "ui/paint/ClipShape.h"
 
+#include "ui/layout/FixedFrame.h"
+#include "ui/paint/ImageView.h"
 #include "ui/paint/Layer.h"
 
 #include <QPainter>
 
 namespace tovrinel::ui {
 
+namespace {
+// The picture that is all the content draws, when it is one: an image, alone or in frames
+// that take its size.
+const LayoutNode* soleImage(const LayoutNode& node)
+{
+    const LayoutNode* inner = &node;
+    while (inner->children.size() == 1 && inner->children.front().frame == node.frame) {
+        inner = &inner->children.front();
+        if (dynamic_cast<const ImageView*>(inner->view))
+            return inner;
+        if (!dynamic_cast<const FixedFrame*>(inner->view))
+            return nullptr;
+    }
+    return nullptr;
+}
+} // namespace
+
 void ClipShape::paint(const PaintContext& context, const LayoutNode& node) const
 {
     const QPainterPath shape = shape_.path(node.frame);
+    if (const LayoutNode* image = soleImage(node)) {
+        static_cast<const ImageView*>(image->view)->paintClipped(context, *image, shape);
+        return;
+    }
     const QRectF bounds = paintBounds(node);
     paintInLayer(context, bounds,
         [&](const PaintContext& layer) {

@@ -27,25 +27,47 @@ QSizeF ImageView::sizeThatFits(ProposedSize proposal, const LayoutContext&) cons
     return natural * factor;
 }
 
-void ImageView::paint(const PaintContext& context, const LayoutNode& node) const
+std::optional<ImageView::Placed> ImageView::place(const PaintContext& context, const LayoutNode& node) const
 {
-    if (image_.isNull() || node.frame.isEmpty())
-        return;
-    QPainter& painter = context.p();
-    const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxScale) {
-        painter.drawImage(node.frame, image_);
-        return;
-    }
+    const QTransform toDevice = context.p().deviceTransform();
+    if (image_.isNull() || node.frame.isEmpty() || toDevice.type() > QTransform::TxScale)
+        return std::nullopt;
     // The pixels the frame covers on the device, and the copy scaled to exactly those.
     const QRectF target = toDevice.mapRect(node.frame);
     const QSize pixels(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
     const QImage& scaled = context.caches->scaledImage(key_, image_, pixels);
+    const double ratio = context.p().device()->devicePixelRatio();
+    return Placed { &scaled, QPointF(std::round(target.x()), std::round(target.y())) / ratio, ratio };
+}
+
+void ImageView::paint(const PaintContext& context, const LayoutNode& node) const
+{
+    QPainter& painter = context.p();
+    const auto placed = place(context, node);
+    if (!placed) {
+        if (painter.deviceTransform().type() > QTransform::TxScale)
+            painter.drawImage(node.frame, image_);
+        return;
+    }
     painter.save();
     painter.setWorldTransform(QTransform());
-    const double ratio = painter.device()->devicePixelRatio();
-    const QPointF at(std::round(target.x()) / ratio, std::round(target.y()) / ratio);
-    painter.drawImage(QRectF(at, QSizeF(pixels) / ratio), scaled);
+    painter.drawImage(QRectF(placed->at, QSizeF(placed->pixels->size()) / placed->ratio), *placed->pixels);
+    painter.restore();
+}
+
+void ImageView::paintClipped(const PaintContext& context, const LayoutNode& node, const QPainterPath& shape) const
+{
+    QPainter& painter = context.p();
+    const auto placed = place(context, node);
+    if (!placed)
+        return;
+    const QTransform toLogical = painter.deviceTransform() * QTransform::fromScale(1 / placed->ratio, 1 / placed->ratio);
+    QBrush brush(*placed->pixels);
+    brush.setTransform(QTransform::fromScale(1 / placed->ratio, 1 / placed->ratio) * QTransform::fromTranslate(placed->at.x(), placed->at.y()));
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(toLogical.map(shape), brush);
     painter.restore();
 }
 

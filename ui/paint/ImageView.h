@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <optional>
 
 namespace tovrinel::ui {
 
@@ -18,11 +19,22 @@ public:
 
     QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    // Draws only what falls inside `shape` (in the view's coordinates), antialiased: the
+    // scaled copy fills the shape as a brush, so no layer is needed to clip it.
+    void paintClipped(const PaintContext& context, const LayoutNode& node, const QPainterPath& shape) const;
     QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
 
 private:
+    // The scaled copy for the frame and where its top leading pixel goes on the device.
+    struct Placed {
+        const QImage* pixels;
+        QPointF at; // in the device's logical coordinates
+        double ratio;
+    };
+    std::optional<Placed> place(const PaintContext& context, const LayoutNode& node) const;
+
     QImage image_;
     std::uint64_t key_;
     ContentMode mode_;

@@ -6,9 +6,15 @@
 
 namespace tovrinel::ui {
 
+namespace {
+// Within half a step of 8-bit alpha of either end, a picture cannot be told from fully
+// transparent or fully opaque; springs only come that close to their targets.
+constexpr double imperceptible = 0.5 / 255;
+} // namespace
+
 Opacity::Opacity(View content, double value)
     : Modifier(std::move(content))
-    , value_(value > 0 ? std::min(value, 1.0) : 0) // NaN draws nothing, like 0
+    , value_(value > imperceptible ? (value < 1 - imperceptible ? value : 1) : 0) // NaN draws nothing, like 0
 {
 }
 

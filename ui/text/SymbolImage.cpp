@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace tovrinel::ui {
@@ -55,19 +56,22 @@ void SymbolImage::paint(const PaintContext& context, const LayoutNode& node) con
 {
     if (!codepoint_)
         return;
-    const double em = emSize(node.environment.font.size);
-    const QPainterPath& outline = context.caches->symbolOutline(*codepoint_, em);
-    if (outline.isEmpty())
-        return;
     QPainter& painter = context.p();
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale)
+        return; // never rotated or skewed in the island; nothing sensible to draw
+    const double em = emSize(node.environment.font.size);
+    const QSizeF scale(std::abs(toDevice.m11()), std::abs(toDevice.m22()));
+    const QImage& glyph = context.caches->symbol(*codepoint_, em, emboldening(node.environment.font.weight, em), node.environment.foreground, scale);
+    if (glyph.isNull())
+        return;
+    // The em square centred in the frame, on whole device pixels.
+    const QRectF square(node.frame.center() - QPointF(em / 2, em / 2), QSizeF(em, em));
+    const QPointF at = toDevice.mapRect(square).topLeft();
+    const double ratio = painter.device()->devicePixelRatio();
     painter.save();
-    // The glyph's outline is relative to its baseline; the icon font's em sits on it.
-    const QPointF origin(node.frame.center().x() - em / 2, node.frame.center().y() + em / 2);
-    painter.translate(origin);
-    const QColor color = node.environment.foreground;
-    painter.fillPath(outline, color);
-    if (const double width = emboldening(node.environment.font.weight, em); width > 0)
-        painter.strokePath(outline, QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setWorldTransform(QTransform());
+    painter.drawImage(QRectF(QPointF(std::round(at.x()), std::round(at.y())) / ratio, QSizeF(glyph.size()) / ratio), glyph);
     painter.restore();
 }
 
