@@ -1,7 +1,7 @@
 // `cmake --install` into a temporary prefix: every file in place and nothing else, the
 // desktop entry, metadata and man pages accepted by their validators, and the installed
 // programs running from the prefix with nothing that leads back into the build tree.
-#include "tests/install/Program.h"
+#include "tests/support/Program.h"
 #include "tests/platform/FixtureDirectory.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,10 @@ protected:
     {
         prefix_ = new FixtureDirectory;
         // Stripped, so a path left in the programs is one they use, not debugging information.
-        const auto installed
-            = run({ TOVRINEL_CMAKE, { "--install", TOVRINEL_BUILD_DIR, "--prefix", prefix().string(), "--strip" }, {} });
+        // All our files are in the one default component; naming it keeps the user's own
+        // build/install_manifest.txt, which the README's uninstalling reads.
+        const auto installed = run({ TOVRINEL_CMAKE,
+            { "--install", TOVRINEL_BUILD_DIR, "--prefix", prefix().string(), "--strip", "--component", "Unspecified" }, {} });
         ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     }
     static void TearDownTestSuite()

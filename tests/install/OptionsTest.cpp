@@ -1,6 +1,6 @@
 // The command-line options of the real program: what each case exits with and what it
 // writes where (standard output, standard error, the user's autostart folder).
-#include "tests/install/Program.h"
+#include "tests/support/Program.h"
 #include "tests/platform/FixtureDirectory.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/install/Program.h"
+#include "tests/support/Program.h"
 
 #include "tests/support/Eventually.h"
 
