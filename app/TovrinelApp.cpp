@@ -39,8 +39,11 @@ int switchAutostart(bool on)
     if (on) {
         char program[PATH_MAX] = {};
         const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-        failed = length > 0 ? entry.write(std::string(program, std::size_t(length)))
-                            : std::optional<std::string>("cannot find the path of this program");
+        // A program file replaced while it runs reads as "PATH (deleted)": no entry for that.
+        if (length > 0 && ::access(program, X_OK) == 0)
+            failed = entry.write(program);
+        else
+            failed = "cannot find the file of this program";
     } else {
         failed = entry.remove();
     }

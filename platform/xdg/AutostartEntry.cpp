@@ -91,6 +91,26 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
+// The entry's text, or nothing for a path no desktop entry can name (control characters).
+std::optional<std::string> entryText(const std::filesystem::path& program)
+{
+    const std::string path = program.string();
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7f)
+            return std::nullopt;
+    }
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tovrinel\n"
+           "Comment=The island at the top centre of the screen\n"
+           "Exec=" + execValue(path) + "\n"
+           // Desktops skip the entry once the program is gone, as after removing the package.
+           "TryExec=" + escapedValue(path) + "\n"
+           "Icon=tovrinel\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
 } // namespace
 
 AutostartEntry::AutostartEntry(std::string name)
@@ -117,31 +137,12 @@ std::optional<std::filesystem::path> AutostartEntry::path() const
     return config / "autostart" / (name_ + ".desktop");
 }
 
-std::optional<std::string> AutostartEntry::text(const std::filesystem::path& program)
-{
-    const std::string path = program.string();
-    for (unsigned char c : path) {
-        if (c < 0x20 || c == 0x7f)
-            return std::nullopt;
-    }
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Tovrinel\n"
-           "Comment=The island at the top centre of the screen\n"
-           "Exec=" + execValue(path) + "\n"
-           // Desktops skip the entry once the program is gone, as after removing the package.
-           "TryExec=" + escapedValue(path) + "\n"
-           "Icon=tovrinel\n"
-           "Terminal=false\n"
-           "X-GNOME-Autostart-enabled=true\n";
-}
-
 std::optional<std::string> AutostartEntry::write(const std::filesystem::path& program) const
 {
     const auto entry = path();
     if (!entry)
         return noConfigFolder;
-    const auto contents = text(program);
+    const auto contents = entryText(program);
     if (!contents)
         return "cannot write an autostart entry for " + program.string() + ": its path holds control characters";
     if (auto failed = makeFolders(entry->parent_path()))

@@ -22,9 +22,6 @@ public:
     // Removes the entry; a missing entry is success.
     std::optional<std::string> remove() const;
 
-    // The entry's text, or nothing for a path no desktop entry can name (control characters).
-    static std::optional<std::string> text(const std::filesystem::path& program);
-
 private:
     std::string name_;
 };

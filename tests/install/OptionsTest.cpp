@@ -196,3 +196,16 @@ TEST(Options, AutostartEntryQuotesAProgramPathWithReservedCharacters)
         << text;
     EXPECT_TRUE(hasLine(text, "TryExec=" + program.string())) << text;
 }
+
+// A line break cannot be written in a desktop entry: no entry, and the reason.
+TEST(Options, AutostartRefusesAProgramPathNoEntryCanHold)
+{
+    FixtureDirectory fixture;
+    const fs::path program = fixture.folder("two\nlines") / "tovrinel";
+    fs::copy_file(island, program);
+    const auto ended = run({ program.string(), { "--autostart", "on" },
+        { { "HOME", fixture.path().string() }, { "XDG_CONFIG_HOME", (fixture.path() / "config").string() } } });
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_NE(ended.err.find("its path holds control characters"), std::string::npos) << ended.err;
+    EXPECT_FALSE(fs::exists(fixture.path() / "config"));
+}
