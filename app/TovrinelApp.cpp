@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Qt is given none of the options to read: the island itself takes none.
+    // Qt is given no options to read: the ones above are the program's, and the island takes none.
     int qtArgc = 1;
     char name[] = "tovrinel";
     char* qtArgv[] = { name, nullptr };

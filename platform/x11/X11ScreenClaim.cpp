@@ -23,9 +23,8 @@ xcb_window_t ownerOf(xcb_connection_t* c, xcb_atom_t selection)
 
 } // namespace
 
-X11ScreenClaim::X11ScreenClaim(Result result, std::string selection, std::shared_ptr<X11Connection> connection)
+X11ScreenClaim::X11ScreenClaim(Result result, std::shared_ptr<X11Connection> connection)
     : result_(result)
-    , selection_(std::move(selection))
     , connection_(std::move(connection))
 {
 }
@@ -38,12 +37,12 @@ X11ScreenClaim X11ScreenClaim::claim(const std::string& name)
 {
     auto connection = X11Connection::open();
     if (!connection)
-        return { Result::noServer, {}, nullptr };
+        return { Result::noServer, nullptr };
     xcb_connection_t* c = connection->xcb();
-    std::string selection = "_" + name + "_S" + std::to_string(connection->screenNumber());
+    const std::string selection = "_" + name + "_S" + std::to_string(connection->screenNumber());
     const auto atomReply = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, selection.size(), selection.data()), nullptr));
     if (!atomReply)
-        return { Result::noServer, selection, nullptr };
+        return { Result::noServer, nullptr };
     const xcb_atom_t atom = atomReply->atom;
 
     // The owner: an unmapped window of our own, with our process id for whoever asks.
@@ -63,9 +62,9 @@ X11ScreenClaim X11ScreenClaim::claim(const std::string& name)
     }
     xcb_ungrab_server(c);
     if (connection->broken())
-        return { Result::noServer, selection, nullptr };
+        return { Result::noServer, nullptr };
     if (owner != window) {
-        X11ScreenClaim held { Result::heldByAnother, selection, nullptr };
+        X11ScreenClaim held { Result::heldByAnother, nullptr };
         std::uint32_t pid = 0;
         if (xcb_ewmh_get_wm_pid_reply(&connection->ewmh(), xcb_ewmh_get_wm_pid(&connection->ewmh(), owner), &pid, nullptr))
             held.holder_ = pid;
@@ -73,7 +72,7 @@ X11ScreenClaim X11ScreenClaim::claim(const std::string& name)
     }
     xcb_flush(c);
     connection->discardEvents();
-    return { Result::claimed, selection, std::move(connection) };
+    return { Result::claimed, std::move(connection) };
 }
 
 } // namespace tovrinel

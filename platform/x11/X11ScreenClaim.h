@@ -20,22 +20,21 @@ public:
         noServer,      // no X server answers on $DISPLAY
     };
 
+    // Claims the selection _NAME_Sn of the default screen n of $DISPLAY, as ICCCM names
+    // manager selections.
     static X11ScreenClaim claim(const std::string& name);
     ~X11ScreenClaim();
     X11ScreenClaim(X11ScreenClaim&&) noexcept;
     X11ScreenClaim& operator=(X11ScreenClaim&&) noexcept;
 
     Result result() const { return result_; }
-    // "_NAME_S0" for screen 0, as ICCCM names manager selections.
-    const std::string& selection() const { return selection_; }
     // The process id the other island's owner window carries, when held by another.
     std::optional<std::uint32_t> holder() const { return holder_; }
 
 private:
-    X11ScreenClaim(Result result, std::string selection, std::shared_ptr<X11Connection> connection);
+    X11ScreenClaim(Result result, std::shared_ptr<X11Connection> connection);
 
     Result result_;
-    std::string selection_;
     std::optional<std::uint32_t> holder_;
     std::shared_ptr<X11Connection> connection_; // kept open while the claim holds
 };
