@@ -151,7 +151,7 @@ std::optional<std::string> AutostartEntry::write(const std::filesystem::path& pr
     // Written beside the entry and renamed over it, so a session never reads half an entry.
     std::filesystem::path partial = *entry;
     partial += ".partial";
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return failure("write", *entry, errno);
     const bool written = writeAll(fd, *contents) && ::fsync(fd) == 0;
