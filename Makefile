@@ -29,3 +29,12 @@ run: build
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)
+
+# The Debian package, built with Debian's own tools under $(BUILD)/package.
+.PHONY: package test-package
+package: bootstrap
+	scripts/build-package $(BUILD) $(JOBS)
+
+# Lintian, then install, start, autostart and remove it as a user would (needs root or sudo).
+test-package: package
+	scripts/test-package $(BUILD)

@@ -1,10 +1,17 @@
 // Process entry and the application delegate.
+#include "app/CommandLine.h"
 #include "app/NotchPanelController.h"
+#include "platform/x11/X11ScreenClaim.h"
+#include "platform/xdg/AutostartEntry.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace tovrinel {
 
@@ -24,15 +31,68 @@ private:
     std::unique_ptr<NotchPanelController> panelController_;
 };
 
+// Writes or removes the user's autostart entry for this very program file.
+int switchAutostart(bool on)
+{
+    const AutostartEntry entry(TOVRINEL_APP_ID);
+    std::optional<std::string> failed;
+    if (on) {
+        char program[PATH_MAX] = {};
+        const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+        // A program file replaced while it runs reads as "PATH (deleted)": no entry for that.
+        if (length > 0 && ::access(program, X_OK) == 0)
+            failed = entry.write(program);
+        else
+            failed = "cannot find the file of this program";
+    } else {
+        failed = entry.remove();
+    }
+    if (failed) {
+        std::fprintf(stderr, "tovrinel: %s\n", failed->c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace tovrinel
 
-int main()
+int main(int argc, char** argv)
 {
-    // The program takes no command-line options, so Qt is given none to read either.
-    int argc = 1;
+    using tovrinel::CommandLine;
+    const CommandLine command = CommandLine::parse(argc, argv);
+    switch (command.action) {
+    case CommandLine::Action::usageError:
+        std::fprintf(stderr, "tovrinel: %s\n%s", command.problem.c_str(), CommandLine::usage().c_str());
+        return 2;
+    case CommandLine::Action::showHelp:
+        std::fputs(CommandLine::usage().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::showVersion:
+        std::printf("tovrinel %s\n", TOVRINEL_VERSION);
+        return 0;
+    case CommandLine::Action::autostartOn:
+    case CommandLine::Action::autostartOff:
+        return tovrinel::switchAutostart(command.action == CommandLine::Action::autostartOn);
+    case CommandLine::Action::runIsland:
+        break;
+    }
+
+    // Kept until the process ends. Without an X server Qt reports the display it could not open.
+    const auto claim = tovrinel::X11ScreenClaim::claim("TOVRINEL");
+    if (claim.result() == tovrinel::X11ScreenClaim::Result::heldByAnother) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "tovrinel: an island already runs on display %s", display ? display : "");
+        if (claim.holder())
+            std::fprintf(stderr, " (process %u)", unsigned(*claim.holder()));
+        std::fprintf(stderr, "; not starting another\n");
+        return 0;
+    }
+
+    // Qt is given no options to read: the ones above are the program's, and the island takes none.
+    int qtArgc = 1;
     char name[] = "tovrinel";
-    char* argv[] = { name, nullptr };
-    QApplication app(argc, argv);
+    char* qtArgv[] = { name, nullptr };
+    QApplication app(qtArgc, qtArgv);
     // No taskbar or pager entry comes from the panel's own window hints.
     tovrinel::AppDelegate delegate;
     app.setQuitOnLastWindowClosed(tovrinel::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
