@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/RenderCaches.h"
+#include "ui/View.h"
+#include "ui/host/ViewTree.h"
+#include "ui/input/MenuItem.h"
+
+#include <QPointF>
+#include <QRegion>
+#include <QSizeF>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace tovrinel::ui {
+
+// Shows a view tree on whatever surface its owner has (a widget, a buffer of a Wayland
+// surface): builds the tree from the model when it is out of date, paints it, and routes the
+// pointer to its hover, tap and menu handlers. It knows nothing of windows or event loops;
+// the owner hands it the pointer and is told when to repaint and when to rebuild later.
+class ViewHost {
+public:
+    using RootBuilder = std::function<View()>;
+
+    struct Owner {
+        // Something changed on screen: paint again soon.
+        std::function<void()> needsDisplay;
+        // The tree is out of date: call rebuildIfNeeded() on a later turn of the event loop,
+        // so the pointer-sensitive region follows the model even when nothing paints.
+        std::function<void()> needsRebuild;
+        std::function<void(const QRegion&)> pointerSensitiveRegionChanged;
+    };
+
+    ViewHost(RootBuilder build, QSizeF canvas, Owner owner);
+
+    // The model is about to change: only marks the tree out of date. The model does not hold
+    // its new values yet, so nothing is read here.
+    void invalidate();
+    void setCanvas(QSizeF canvas);
+    QSizeF canvas() const { return canvas_; }
+    void rebuildIfNeeded();
+
+    // Paints the tree over a transparent canvas and ends the caches' frame.
+    void paint(QPainter& painter);
+
+    // The pointer, in canvas coordinates; absent once it left the surface.
+    void pointerMoved(std::optional<QPointF> at);
+    void primaryPressed(QPointF at);
+    void primaryReleased(QPointF at);
+    // The items of the menu a secondary click at the point opens; none when it opens none.
+    std::vector<MenuItem> menuAt(QPointF at);
+
+    // Where the current tree takes pointer input, in canvas coordinates.
+    QRegion pointerSensitiveRegion() const { return region_; }
+    const RenderCaches& caches() const { return caches_; }
+
+private:
+    // The hover handlers over the pointer's position in the current tree.
+    std::vector<std::uint64_t> hoveredHandlers() const;
+    // Reports the pointer entering and leaving hover areas since the last report.
+    void updateHover();
+    std::optional<std::uint64_t> tapHandlerAt(QPointF point) const;
+    // The button drawn held down: the one pressed, while the pointer is still over it.
+    std::optional<std::uint64_t> heldButton() const;
+
+    RootBuilder build_;
+    QSizeF canvas_;
+    Owner owner_;
+    RenderCaches caches_;
+    std::unique_ptr<ViewTree> tree_;
+    bool dirty_ = true;
+    QRegion region_;
+
+    std::optional<QPointF> pointer_;
+    std::vector<std::uint64_t> hovered_; // hover handlers last told true
+    std::optional<std::uint64_t> pressedTap_;
+};
+
+} // namespace tovrinel::ui
