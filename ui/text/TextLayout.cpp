@@ -26,15 +26,21 @@ TextLayout::TextLayout(const QString& text, const Environment& environment, std:
     // longest line fit, then cut what still does not.
     const double minimum = std::clamp(environment.minimumScaleFactor, 0.01, 1.0);
     if (minimum < 1 && width && size_.width() > 0) {
-        QTextLayout natural(text, font);
-        natural.beginLayout();
-        QTextLine line = natural.createLine();
-        line.setNumColumns(text.size());
-        natural.endLayout();
-        const double wanted = line.isValid() && line.naturalTextWidth() > 0 ? *width / line.naturalTextWidth() : 1;
+        shape(text, font, std::nullopt, limit);
+        const double wanted = size_.width() > 0 ? *width / size_.width() : 1;
         scale_ = std::clamp(wanted, minimum, 1.0);
-        if (shape(text, environment.font.scaled(scale_).qfont(), width, limit))
-            return;
+        // Glyphs do not scale exactly with the font; one correction more from the width the
+        // shrunk text really takes.
+        for (int tries = 0; tries < 2; ++tries) {
+            if (shape(text, environment.font.scaled(scale_).qfont(), width, limit))
+                return;
+            if (scale_ <= minimum)
+                break;
+            shape(text, environment.font.scaled(scale_).qfont(), std::nullopt, limit);
+            if (size_.width() <= 0)
+                break;
+            scale_ = std::clamp(scale_ * *width / size_.width(), minimum, 1.0);
+        }
     }
     const QFont shrunk = environment.font.scaled(scale_).qfont();
     const QFontMetricsF metrics(shrunk);

@@ -1,0 +1,235 @@
+// The view layer's stacks, frames, text, symbols, images, clips, group opacity and caches,
+// on their own.
+#include "ui/RenderCaches.h"
+#include "ui/View.h"
+#include "ui/host/ViewTree.h"
+#include "ui/layout/Stack.h"
+#include "ui/paint/Shape.h"
+#include "ui/text/SymbolImage.h"
+#include "ui/text/Text.h"
+#include "ui/text/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+using namespace tovrinel::ui;
+
+namespace {
+
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+// The frames of the stack's children, in order: the stack is the innermost Stack node.
+std::vector<QRectF> childFrames(const ViewTree& tree)
+{
+    std::function<const LayoutNode*(const LayoutNode&)> find = [&](const LayoutNode& node) -> const LayoutNode* {
+        if (dynamic_cast<const Stack*>(node.view))
+            return &node;
+        for (const LayoutNode& child : node.children)
+            if (const LayoutNode* found = find(child))
+                return found;
+        return nullptr;
+    };
+    std::vector<QRectF> frames;
+    if (const LayoutNode* stack = find(tree.root()))
+        for (const LayoutNode& child : stack->children)
+            frames.push_back(child.frame);
+    return frames;
+}
+
+const LayoutNode* firstText(const LayoutNode& node)
+{
+    if (dynamic_cast<const Text*>(node.view))
+        return &node;
+    for (const LayoutNode& child : node.children)
+        if (const LayoutNode* found = firstText(child))
+            return found;
+    return nullptr;
+}
+
+View card() { return color(Qt::white).frame(30, 10).frame(FrameBounds { .maxWidth = unbounded }, Alignment::leading); }
+
+int alphaAt(const QImage& image, int x, int y) { return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]); }
+
+} // namespace
+
+TEST(Stacks, RoomIsSharedLeastFlexibleFirstAndSpacersTakeWhatIsLeft)
+{
+    struct Case {
+        const char* name;
+        std::vector<View> children;
+        std::vector<double> widths;
+    };
+    const std::vector<Case> cases {
+        { "three flexible cards take equal thirds less the gaps", { card(), card(), card() }, { 100, 100, 100 } },
+        { "a fixed child keeps its size after a flexible one", { card(), color(Qt::white).frame(50, 10) }, { 260, 50 } },
+        { "a spacer takes the rest", { color(Qt::white).frame(50, 10), spacer(), color(Qt::white).frame(40, 10) }, { 50, 210, 40 } },
+        { "a spacer never goes below its minimum", { color(Qt::white).frame(200, 10), spacer(30), color(Qt::white).frame(100, 10) }, { 200, 30, 100 } },
+        { "absent children take no room and no spacing", { color(Qt::white).frame(50, 10), View(), spacer(0) }, { 50, 260 } },
+    };
+    for (const Case& c : cases) {
+        const ViewTree tree(hstack(VerticalAlignment::center, 10, c.children).frame(FrameBounds { .maxWidth = unbounded }, Alignment::leading), { 320, 100 });
+        const std::vector<QRectF> frames = childFrames(tree);
+        ASSERT_EQ(frames.size(), c.widths.size()) << c.name;
+        double x = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_DOUBLE_EQ(frames[i].width(), c.widths[i]) << c.name << ", child " << i;
+            EXPECT_DOUBLE_EQ(frames[i].left(), x) << c.name << ", child " << i;
+            x = frames[i].right() + 10;
+        }
+    }
+}
+
+TEST(Stacks, AVerticalStackAlignsItsChildrenAcross)
+{
+    for (const auto& [alignment, left] : { std::pair { HorizontalAlignment::leading, 0.0 }, { HorizontalAlignment::center, 15.0 }, { HorizontalAlignment::trailing, 30.0 } }) {
+        const ViewTree tree(vstack(alignment, 4, { color(Qt::white).frame(50, 10), color(Qt::white).frame(20, 10) }), { 200, 200 });
+        const std::vector<QRectF> frames = childFrames(tree);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[1], QRectF(left, 14, 20, 10));
+        EXPECT_EQ(tree.root().frame.size(), QSizeF(50, 24));
+    }
+}
+
+TEST(Stacks, EachViewIsMeasuredOncePerProposalInAPass)
+{
+    // A text's measurement reaches the caches; a pass of nested stacks asks it a handful of
+    // distinct questions, however often the stacks around it ask theirs.
+    RenderCaches caches;
+    View nested = text("deep");
+    for (int depth = 0; depth < 6; ++depth)
+        nested = (depth % 2 ? vstack(HorizontalAlignment::leading, 2, { nested, text("x") }) : hstack(VerticalAlignment::center, 2, { nested, spacer() }));
+    const ViewTree tree(nested, { 300, 100 }, &caches);
+    EXPECT_LT(caches.entryCount(), 40u);
+}
+
+TEST(Texts, ShrinkWithinTheirLimitThenTruncateAndWrapWithoutOne)
+{
+    RenderCaches caches;
+    const QString longText = "A title far too long for the room it is given in this row";
+    Environment oneLine;
+    oneLine.font = Font::system(16, QFont::DemiBold);
+    oneLine.lineLimit = 1;
+    const TextLayout& natural = caches.text(longText, oneLine, std::nullopt);
+    const double room = natural.size().width() * 0.8;
+
+    // Shrinks just enough, down to the factor, before cutting anything.
+    Environment shrinking = oneLine;
+    shrinking.minimumScaleFactor = 0.7;
+    const TextLayout& shrunk = caches.text(longText, shrinking, room);
+    EXPECT_NEAR(shrunk.scale(), 0.8, 0.02);
+    EXPECT_EQ(shrunk.shownText(), longText);
+    EXPECT_LE(shrunk.size().width(), room);
+
+    // Too long even at the factor: the smallest size, cut at the end with an ellipsis.
+    const TextLayout& cut = caches.text(longText, shrinking, room / 2);
+    EXPECT_DOUBLE_EQ(cut.scale(), 0.7);
+    EXPECT_TRUE(cut.shownText().endsWith(QChar(0x2026))) << cut.shownText().toStdString();
+    EXPECT_LE(cut.size().width(), room / 2);
+    EXPECT_LT(cut.size().height(), natural.size().height()) << "one line of the smaller size";
+
+    // No shrinking allowed: cut at once, at full size, on one line.
+    const TextLayout& truncated = caches.text(longText, oneLine, room);
+    EXPECT_DOUBLE_EQ(truncated.scale(), 1);
+    EXPECT_TRUE(truncated.shownText().endsWith(QChar(0x2026)));
+    EXPECT_DOUBLE_EQ(truncated.size().height(), natural.size().height());
+
+    // No limit: wraps onto more lines instead.
+    Environment wrapping;
+    wrapping.font = Font::system(10);
+    const TextLayout& wrapped = caches.text(longText, wrapping, room / 2);
+    EXPECT_GE(wrapped.size().height(), 1.9 * caches.text("x", wrapping, std::nullopt).size().height());
+    EXPECT_LE(wrapped.size().width(), room / 2);
+    EXPECT_EQ(wrapped.shownText(), longText);
+}
+
+TEST(Texts, FontAndForegroundFlowDownToTheTextsInside)
+{
+    const ViewTree tree(vstack(HorizontalAlignment::leading, 0, { text("inner").font(Font::system(20)) }).font(Font::system(9)).foregroundStyle(Qt::red),
+        { 300, 100 });
+    const LayoutNode* inner = firstText(tree.root());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->environment.font.size, 20) << "the nearer setting wins";
+    EXPECT_EQ(inner->environment.foreground, QColor(Qt::red));
+}
+
+TEST(Symbols, KnownNamesDrawInTheForegroundAndUnknownOnesDrawNothing)
+{
+    for (const char* name : { "music.note", "cpu", "calendar", "square.grid.2x2", "backward.fill", "play.fill", "pause.fill", "forward.fill", "memorychip", "battery.100" })
+        EXPECT_TRUE(SymbolImage::codepoint(name).has_value()) << name;
+
+    const auto render = [](const char* name) {
+        return ViewTree(symbolImage(name).font(Font::system(20, QFont::DemiBold)).foregroundStyle(Qt::green).frame(40, 40), { 40, 40 }).render(2);
+    };
+    const QImage drawn = render("play.fill");
+    int green = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            green += qAlpha(drawn.pixel(x, y)) > 200 && qGreen(drawn.pixel(x, y)) > 200 && qRed(drawn.pixel(x, y)) < 40;
+    EXPECT_GT(green, 200);
+
+    const QImage nothing = render("no.such.symbol");
+    for (int y = 0; y < nothing.height(); ++y)
+        for (int x = 0; x < nothing.width(); ++x)
+            ASSERT_EQ(qAlpha(nothing.pixel(x, y)), 0);
+}
+
+TEST(Clips, ARoundedClipHasSmoothEdgesAndFollowsTheClippedView)
+{
+    for (double dpr : { 1.0, 2.0 }) {
+        // A square picture and a plain colour, both clipped by a rounded rectangle.
+        QImage picture(8, 8, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        for (const View& clipped : { image(picture, 1, ContentMode::stretch).frame(40, 40).clipShape(Shape::roundedRectangle(12, CornerStyle::continuous)),
+                 color(Qt::white).frame(40, 40).clipShape(Shape::roundedRectangle(12, CornerStyle::continuous)) }) {
+            const QImage shown = ViewTree(clipped, { 40, 40 }).render(dpr);
+            // Partly covered pixels all along the corner's curve: an antialiased edge. An
+            // aliased clip has none.
+            int partial = 0;
+            for (int y = 0; y < int(12 * dpr); ++y)
+                for (int x = 0; x < int(12 * dpr); ++x) {
+                    const int a = alphaAt(shown, x, y);
+                    partial += a > 10 && a < 245;
+                }
+            EXPECT_GE(partial, 10 * dpr) << "x" << dpr;
+            EXPECT_EQ(alphaAt(shown, 0, 0), 0) << "the corner is cut, x" << dpr;
+            EXPECT_EQ(alphaAt(shown, int(20 * dpr), int(20 * dpr)), 255) << "x" << dpr;
+        }
+    }
+}
+
+TEST(GroupOpacity, OverlappingPartsFadeAsOnePicture)
+{
+    // A white pill with white text over it: faded as a group, the overlap is no brighter
+    // than the pill alone.
+    const View pill = color(Qt::white).frame(40, 20).overlay(color(Qt::white).frame(10, 10)).opacity(0.5);
+    const QImage shown = ViewTree(pill, { 40, 20 }).render(1);
+    EXPECT_NEAR(alphaAt(shown, 20, 10), 128, 1);
+    EXPECT_NEAR(alphaAt(shown, 2, 2), 128, 1);
+}
+
+TEST(Caches, AnImageIsScaledOnceForItsPixelsAndDroppedWhenNoLongerShown)
+{
+    RenderCaches caches;
+    QImage picture(300, 100, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    const auto frame = [&](std::uint64_t key) {
+        const ViewTree tree(image(picture, key, ContentMode::fill).frame(52, 52), { 52, 52 }, &caches);
+        QImage target(104, 104, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(2);
+        {
+            QPainter painter(&target);
+            tree.paint(painter);
+        }
+        caches.endFrame();
+    };
+    frame(1);
+    const std::size_t entries = caches.entryCount();
+    frame(1);
+    frame(1);
+    EXPECT_EQ(caches.entryCount(), entries) << "the same picture at the same size is kept, not scaled again";
+    frame(2);
+    frame(2);
+    EXPECT_EQ(caches.entryCount(), entries) << "a new picture replaces the old one once it is no longer drawn";
+}
