@@ -1,4 +1,4 @@
-// Each tab drawn at device pixel ratios 2 and 1 with realistic data, checked where a user
+// Each tab drawn at device pixel ratios 2, 1.5 and 1 with realistic data, checked where a user
 // would look: nothing drawn over the glyph, every text and symbol inside its own box, a long
 // title cut with an ellipsis. The renders are saved for a person to look at.
 #include "tests/views/Island.h"
@@ -35,7 +35,7 @@ QRegion brightParts(const ui::LayoutNode& root)
 
 } // namespace
 
-TEST(ExpandedIslandRender, TextsAndSymbolsStayInTheirBoxesBelowTheGlyphAndALongTitleIsCut)
+TEST(ExpandedIslandRender, AtEveryScaleTextsAndSymbolsStayInTheirBoxesBelowTheGlyphAndALongTitleIsCut)
 {
     OpenIsland island;
     const QString title = "Harvest Moon (Live at the Old Mill, Second Night, Remastered)";
@@ -45,7 +45,7 @@ TEST(ExpandedIslandRender, TextsAndSymbolsStayInTheirBoxesBelowTheGlyphAndALongT
         island.show(tab);
         const auto tree = island.tree();
         const QRegion allowed = brightParts(tree->root());
-        for (double dpr : { 2.0, 1.0 }) {
+        for (double dpr : { 2.0, 1.5, 1.0 }) {
             const QImage picture = tree->render(dpr);
             test::saveRender(picture, QString("tab-%1-x%2").arg(QString::fromLatin1(rawValue(tab).data())).arg(dpr));
             int outside = 0, overGlyph = 0;
