@@ -55,8 +55,21 @@ FrameTimes frame(test::OpenIsland& island, ui::RenderCaches& caches, QImage& ima
     return { laidOut - start, Clock::now() - laidOut };
 }
 
-void report(benchmark::State& state, Clock::duration tree, Clock::duration paint, std::size_t allocations)
+// Frames of the island as it is, timed in halves, with their allocations.
+void measureFrames(benchmark::State& state, test::OpenIsland& island, bool tick)
 {
+    ui::RenderCaches caches;
+    QImage image = bench::frameImage();
+    frame(island, caches, image, tick); // the caches fill on the first frame after a change
+    Clock::duration tree {}, paint {};
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        const auto before = bench::allocationCount();
+        const FrameTimes times = frame(island, caches, image, tick);
+        allocations += bench::allocationCount() - before;
+        tree += times.tree;
+        paint += times.paint;
+    }
     const double n = double(state.iterations());
     state.counters["tree+layout_us"] = microseconds(tree) / n;
     state.counters["paint_us"] = microseconds(paint) / n;
@@ -72,19 +85,7 @@ void ExpandedFrame(benchmark::State& state)
     test::OpenIsland island;
     fill(island, allIslandTabs[state.range(0)]);
     state.SetLabel(std::string(rawValue(allIslandTabs[state.range(0)])));
-    ui::RenderCaches caches;
-    QImage image = bench::frameImage();
-    frame(island, caches, image, true); // the caches fill on the first frame after a change
-    Clock::duration tree {}, paint {};
-    std::size_t allocations = 0;
-    for (auto _ : state) {
-        const auto before = bench::allocationCount();
-        const FrameTimes times = frame(island, caches, image, true);
-        allocations += bench::allocationCount() - before;
-        tree += times.tree;
-        paint += times.paint;
-    }
-    report(state, tree, paint, allocations);
+    measureFrames(state, island, true);
 }
 BENCHMARK(ExpandedFrame)->DenseRange(0, 3)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
@@ -149,19 +150,7 @@ void MusicTabFrame(benchmark::State& state)
         while (island.model.contentOpacity() > 0.5)
             island.model.tick(1.0 / 120);
     }
-    ui::RenderCaches caches;
-    QImage image = bench::frameImage();
-    frame(island, caches, image, false);
-    Clock::duration tree {}, paint {};
-    std::size_t allocations = 0;
-    for (auto _ : state) {
-        const auto before = bench::allocationCount();
-        const FrameTimes times = frame(island, caches, image, false);
-        allocations += bench::allocationCount() - before;
-        tree += times.tree;
-        paint += times.paint;
-    }
-    report(state, tree, paint, allocations);
+    measureFrames(state, island, false);
 }
 BENCHMARK(MusicTabFrame)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
