@@ -25,7 +25,6 @@ ViewTree::ViewTree(View root, QSizeF canvas, RenderCaches* caches)
 {
     // The root is offered the canvas and placed at its top leading corner.
     LayoutContext::Measured measured;
-    measured.reserve(2048);
     const LayoutContext context(*caches_, measured);
     const QSizeF size = context.measure(root_, ProposedSize::exactly(canvas));
     layout_ = LayoutNode { &root_.node(), QRectF(QPointF(0, 0), size), 0x51ed270b27f3c6a1ull, context.environment(), {} };

@@ -5,9 +5,8 @@
 
 #include <QSizeF>
 
-#include <cstdint>
-#include <cstring>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 namespace tovrinel::ui {
 
@@ -20,26 +19,26 @@ class ViewNode;
 // each proposal once however often its ancestors ask.
 class LayoutContext {
 public:
-    // A view and a proposal, absent dimensions as negative infinity.
-    struct Asked {
-        const ViewNode* node;
-        double width;
-        double height;
-        bool operator==(const Asked&) const = default;
+    // The sizes measured in one pass, by view and proposal: an open-addressing table kept in
+    // one block, since a pass asks a thousand questions or more and each is asked again.
+    class Measured {
+    public:
+        Measured();
+        const QSizeF* find(const ViewNode* node, double width, double height) const;
+        void insert(const ViewNode* node, double width, double height, QSizeF size);
+        std::size_t size() const { return count_; }
+
+    private:
+        struct Slot {
+            const ViewNode* node = nullptr;
+            double width = 0;
+            double height = 0;
+            QSizeF size;
+        };
+        std::size_t slotOf(const ViewNode* node, double width, double height) const;
+        std::vector<Slot> slots_;
+        std::size_t count_ = 0;
     };
-    struct AskedHash {
-        std::size_t operator()(const Asked& asked) const
-        {
-            std::uint64_t w, h;
-            std::memcpy(&w, &asked.width, sizeof w);
-            std::memcpy(&h, &asked.height, sizeof h);
-            std::uint64_t x = reinterpret_cast<std::uintptr_t>(asked.node) * 0x9e3779b97f4a7c15ull;
-            x ^= (w + 0x7f4a7c159e3779b9ull + (x << 6) + (x >> 2));
-            x ^= (h + 0x94d049bb133111ebull + (x << 6) + (x >> 2));
-            return std::size_t(x);
-        }
-    };
-    using Measured = std::unordered_map<Asked, QSizeF, AskedHash>;
 
     LayoutContext(RenderCaches& caches, Measured& measured, Environment environment = {})
         : caches_(&caches)
