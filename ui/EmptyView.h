@@ -7,6 +7,7 @@ namespace tovrinel::ui {
 // Takes no room, draws nothing, takes no input.
 class EmptyView : public ViewNode {
 public:
+    EmptyView() { dependence_ = { false, false }; }
     QSizeF sizeThatFits(ProposedSize, const LayoutContext&) const override { return { 0, 0 }; }
     bool hitTest(const LayoutNode&, QPointF, HitPath&) const override { return false; }
     bool isEmpty() const override { return true; }

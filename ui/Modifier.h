@@ -9,7 +9,7 @@ namespace tovrinel::ui {
 // changes is how the content is drawn or how it takes input.
 class Modifier : public ViewNode {
 public:
-    explicit Modifier(View content) : content_(std::move(content)) {}
+    explicit Modifier(View content) : content_(std::move(content)) { dependence_ = content_.node().dependence(); }
 
     QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override { return context.measure(content_, proposal); }
     void placeChildren(LayoutNode& node, const LayoutContext& context) const override { placeChild(node, content_, node.frame, context); }

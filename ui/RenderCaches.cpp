@@ -41,16 +41,18 @@ const QRawFont& symbolFont(double emSize)
 }
 } // namespace
 
-bool RenderCaches::TextKey::operator<(const TextKey& other) const
+std::size_t RenderCaches::TextKeyHash::operator()(const TextKey& key) const
 {
-    return std::tie(text, size, weight, lineLimit, minimumScaleFactor, width)
-        < std::tie(other.text, other.size, other.weight, other.lineLimit, other.minimumScaleFactor, other.width);
+    std::size_t seed = qHash(key.text);
+    for (const std::size_t part : { qHash(key.size), qHash(key.weight), qHash(key.lineLimit.value_or(-1)), qHash(key.minimumScaleFactor), qHash(key.width) })
+        seed ^= part + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+    return seed;
 }
 
 const TextLayout& RenderCaches::text(const QString& text, const Environment& environment, std::optional<double> width)
 {
     TextKey key { text, environment.font.size, environment.font.weight, environment.lineLimit, environment.minimumScaleFactor, width ? std::max(0.0, *width) : -1 };
-    auto [it, made] = texts_.try_emplace(std::move(key));
+    auto [it, made] = texts_.try_emplace(std::move(key), Entry<std::unique_ptr<TextLayout>> {});
     if (made)
         it->second.value = std::make_unique<TextLayout>(text, environment, width);
     it->second.lastUsed = frame_;

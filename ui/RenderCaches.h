@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace tovrinel::ui {
@@ -67,7 +68,10 @@ private:
         std::optional<int> lineLimit;
         double minimumScaleFactor;
         double width; // negative: no width proposed
-        bool operator<(const TextKey& other) const;
+        bool operator==(const TextKey& other) const = default;
+    };
+    struct TextKeyHash {
+        std::size_t operator()(const TextKey& key) const;
     };
     struct ImageEntry {
         QImage source; // keeps the source, and with it the key's meaning, alive
@@ -79,7 +83,7 @@ private:
     };
 
     std::uint64_t frame_ = 1;
-    std::map<TextKey, Entry<std::unique_ptr<TextLayout>>> texts_;
+    std::unordered_map<TextKey, Entry<std::unique_ptr<TextLayout>>, TextKeyHash> texts_;
     std::map<std::tuple<std::uint64_t, int, int>, Entry<ImageEntry>> images_;
     std::map<std::tuple<char32_t, double, double, QRgb, double, double>, Entry<QImage>> symbols_;
     std::map<const ViewNode*, Entry<std::unique_ptr<ShadowEntry>>> shadows_;

@@ -57,7 +57,18 @@ public:
     // Whether the view is there at all: an absent one takes no room and no spacing in a stack.
     virtual bool isEmpty() const { return false; }
 
+    // On which axes the size the view chooses can depend on what it is offered; a view that
+    // chooses the same whatever the offer on an axis is measured once for every offer there.
+    struct Dependence {
+        bool width = true;
+        bool height = true;
+    };
+    Dependence dependence() const { return dependence_; }
+
 protected:
+    // Set once by a view's constructor, from its kind and its children's.
+    Dependence dependence_;
+
     // The common pieces for subclasses.
     static void placeChild(LayoutNode& node, const View& child, const QRectF& frame, const LayoutContext& context);
     void paintChildren(const PaintContext& context, const LayoutNode& node) const;

@@ -92,16 +92,34 @@ TEST(Stacks, AVerticalStackAlignsItsChildrenAcross)
     }
 }
 
-TEST(Stacks, EachViewIsMeasuredOncePerProposalInAPass)
+// A view that answers like a one-line text of 40 × 10 and counts the questions it gets.
+class CountingView : public ViewNode {
+public:
+    explicit CountingView(std::vector<std::optional<double>>& widths) : widths_(widths) { dependence_ = { true, false }; }
+    QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext&) const override
+    {
+        widths_.push_back(proposal.width);
+        return { std::min(40.0, proposal.width.value_or(40)), 10 };
+    }
+
+private:
+    std::vector<std::optional<double>>& widths_;
+};
+
+TEST(Stacks, EachViewAnswersEachOfferOnAnAxisItDependsOnOnceInAPass)
 {
-    // A text's measurement reaches the caches; a pass of nested stacks asks it a handful of
-    // distinct questions, however often the stacks around it ask theirs.
-    RenderCaches caches;
-    View nested = text("deep");
+    // Nested stacks ask their children many questions, at many heights; a view whose size
+    // depends on the width only answers once for every width it is offered.
+    std::vector<std::optional<double>> widths;
+    View nested(std::make_shared<CountingView>(widths));
     for (int depth = 0; depth < 6; ++depth)
-        nested = (depth % 2 ? vstack(HorizontalAlignment::leading, 2, { nested, text("x") }) : hstack(VerticalAlignment::center, 2, { nested, spacer() }));
-    const ViewTree tree(nested, { 300, 100 }, &caches);
-    EXPECT_LT(caches.entryCount(), 40u);
+        nested = (depth % 2 ? vstack(HorizontalAlignment::leading, 2, { nested, color(Qt::white).frame(5, 5) }) : hstack(VerticalAlignment::center, 2, { nested, spacer() }));
+    const ViewTree tree(nested, { 300, 100 });
+    std::vector<std::optional<double>> distinct = widths;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(widths.size(), distinct.size()) << "a width asked twice";
+    EXPECT_LE(widths.size(), 8u);
 }
 
 TEST(Texts, ShrinkWithinTheirLimitThenTruncateAndWrapWithoutOne)

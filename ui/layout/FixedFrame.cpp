@@ -8,6 +8,8 @@ FixedFrame::FixedFrame(View content, std::optional<double> width, std::optional<
     , height_(height)
     , alignment_(alignment)
 {
+    const Dependence inner = content_.node().dependence();
+    dependence_ = { !width_ && inner.width, !height_ && inner.height };
 }
 
 QSizeF FixedFrame::sizeThatFits(ProposedSize proposal, const LayoutContext& context) const

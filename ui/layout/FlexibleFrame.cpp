@@ -40,6 +40,8 @@ FlexibleFrame::FlexibleFrame(View content, FrameBounds bounds, Alignment alignme
     , bounds_(bounds)
     , alignment_(alignment)
 {
+    const Dependence inner = content_.node().dependence();
+    dependence_ = { bounds_.minWidth || bounds_.maxWidth || inner.width, bounds_.minHeight || bounds_.maxHeight || inner.height };
 }
 
 QSizeF FlexibleFrame::sizeThatFits(ProposedSize proposal, const LayoutContext& context) const

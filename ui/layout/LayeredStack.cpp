@@ -8,6 +8,11 @@ LayeredStack::LayeredStack(Alignment alignment, std::vector<View> layers)
     : alignment_(alignment)
     , layers_(std::move(layers))
 {
+    dependence_ = { false, false };
+    for (const View& layer : layers_) {
+        dependence_.width |= layer.node().dependence().width;
+        dependence_.height |= layer.node().dependence().height;
+    }
 }
 
 QSizeF LayeredStack::sizeThatFits(ProposedSize proposal, const LayoutContext& context) const

@@ -60,7 +60,9 @@ QSizeF LayoutContext::measure(const View& view, ProposedSize proposal) const { r
 
 QSizeF LayoutContext::measure(const ViewNode& node, ProposedSize proposal) const
 {
-    const double width = keyOf(proposal.width), height = keyOf(proposal.height);
+    // An offer on an axis the view ignores is the same question as any other offer there.
+    const ViewNode::Dependence dependence = node.dependence();
+    const double width = dependence.width ? keyOf(proposal.width) : 0, height = dependence.height ? keyOf(proposal.height) : 0;
     if (const QSizeF* known = measured_->find(&node, width, height))
         return *known;
     const QSizeF size = node.sizeThatFits(proposal, *this);

@@ -8,6 +8,7 @@ Overlay::Overlay(View base, View content, Alignment alignment, Layer layer)
     , alignment_(alignment)
     , layer_(layer)
 {
+    dependence_ = base_.node().dependence();
 }
 
 QSizeF Overlay::sizeThatFits(ProposedSize proposal, const LayoutContext& context) const { return context.measure(base_, proposal); }

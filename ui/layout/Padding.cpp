@@ -8,6 +8,7 @@ Padding::Padding(View content, EdgeInsets insets)
     : content_(std::move(content))
     , insets_(insets)
 {
+    dependence_ = content_.node().dependence();
 }
 
 QSizeF Padding::sizeThatFits(ProposedSize proposal, const LayoutContext& context) const

@@ -8,7 +8,7 @@ namespace tovrinel::ui {
 // less than its minimum length. Outside a stack it takes its minimum length.
 class Spacer : public ViewNode {
 public:
-    explicit Spacer(double minLength) : minLength_(minLength > 0 ? minLength : 0) {}
+    explicit Spacer(double minLength) : minLength_(minLength > 0 ? minLength : 0) { dependence_ = { false, false }; }
 
     double minLength() const { return minLength_; }
 

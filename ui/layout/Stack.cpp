@@ -24,6 +24,14 @@ Stack::Stack(Axis axis, Alignment alignment, double spacing, std::vector<View> c
         if (!child.node().isEmpty())
             children_.push_back(std::move(child));
     }
+    // Spacers take whatever length is offered along the axis.
+    bool along = false, across = false;
+    for (const View& child : children_) {
+        const Dependence d = child.node().dependence();
+        along |= asSpacer(child) || (axis_ == Axis::horizontal ? d.width : d.height);
+        across |= axis_ == Axis::horizontal ? d.height : d.width;
+    }
+    dependence_ = axis_ == Axis::horizontal ? Dependence { along, across } : Dependence { across, along };
 }
 
 ProposedSize Stack::proposed(std::optional<double> along, std::optional<double> across) const

@@ -38,6 +38,7 @@ SymbolImage::SymbolImage(const QString& name)
     : name_(name)
     , codepoint_(codepoint(name))
 {
+    dependence_ = { false, false };
 }
 
 std::optional<char32_t> SymbolImage::codepoint(const QString& name)

@@ -11,7 +11,8 @@ namespace tovrinel::ui {
 // to the width offered. Its ideal size is the whole text on as few lines as it has.
 class Text : public ViewNode {
 public:
-    explicit Text(QString text) : text_(std::move(text)) {}
+    // Its lines depend on the width it is offered, never on the height.
+    explicit Text(QString text) : text_(std::move(text)) { dependence_ = { true, false }; }
 
     const QString& text() const { return text_; }
 
