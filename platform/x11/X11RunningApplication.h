@@ -11,16 +11,17 @@ namespace tovrinel {
 
 struct DesktopEntry;
 class DesktopEntryIndex;
+class X11ClientList;
 class X11Connection;
 
-// One application process with its client windows, as the registry found it. What the windows
-// say of themselves (class, type, state) is what they said when the registry listed them,
-// read then for all windows in one round trip; whether the application is active or has ended,
-// its icon and its activation are read from the server and /proc when asked for.
+// One application process with its client windows, as the registry knew them when it made the
+// entry: what the windows say of themselves (class, type, state, icon) stays as it was read.
+// Whether one of them is active comes from the registry's current picture of the windows,
+// whether the process has ended from /proc, and the activation goes to the server.
 class X11RunningApplication : public RunningApplication {
 public:
-    X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<const DesktopEntryIndex> desktop,
-        std::int32_t pid, std::vector<X11ClientWindow> windows, int iconPixelSize);
+    X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<X11ClientList> clients,
+        std::shared_ptr<const DesktopEntryIndex> desktop, std::int32_t pid, std::vector<X11ClientWindow> windows, int iconPixelSize);
 
     // Players are found over MPRIS, never among windows.
     std::optional<std::string> bundleIdentifier() const override { return std::nullopt; }
@@ -30,7 +31,7 @@ public:
     ActivationPolicy activationPolicy() const override;
     // The process has ended (no /proc entry, or a zombie) while its window is still listed.
     bool isTerminated() const override;
-    // One of its windows, still there, is the window manager's active window.
+    // One of its windows is the window manager's active window.
     bool isActive() const override;
     // The localised name of the desktop entry that matches its windows' WM_CLASS, else the
     // window class itself.
@@ -53,6 +54,7 @@ private:
     RootView rootPropertyWithLiveWindows(xcb_atom_t property, std::uint32_t maxValues) const;
 
     std::shared_ptr<X11Connection> x_;
+    std::shared_ptr<X11ClientList> clients_;
     std::shared_ptr<const DesktopEntryIndex> desktop_;
     std::int32_t pid_;
     std::vector<X11ClientWindow> windows_;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace tovrinel;
 using namespace tovrinel::test;
@@ -362,9 +363,9 @@ TEST_F(RegistryTest, AnEntryWhoseWindowsWentAwayAnswersNeutrally)
         ASSERT_NE(stale, nullptr);
     }
     ASSERT_TRUE(eventually([&] { return display.clientNamed("gone") == 0; })); // its windows are destroyed
-    // What its windows said of themselves stays as it was read; the rest is asked anew.
+    // What its windows said of themselves (name, icon) stays as it was read; the rest is
+    // asked anew.
     EXPECT_EQ(stale->localizedName(), "Gone");
-    EXPECT_EQ(stale->icon(), nullptr);
     EXPECT_FALSE(stale->isActive());
     EXPECT_TRUE(stale->isTerminated());
     EXPECT_FALSE(stale->activate(0));
@@ -386,4 +387,57 @@ TEST(X11ApplicationRegistry, WithoutADisplayThereAreNoApplications)
         EXPECT_EQ(registry.runningApplication(::getpid()), nullptr);
         EXPECT_TRUE(AppsService::runningApps(registry, 6).empty());
     }
+}
+
+namespace {
+
+// A round trip on the test's own connection: what it asked before has been done, and the
+// events that caused have gone out to every client that follows them.
+void sync(TestDisplay& display)
+{
+    std::free(xcb_get_input_focus_reply(display.xcb(), xcb_get_input_focus(display.xcb()), nullptr));
+}
+
+} // namespace
+
+TEST_F(RegistryTest, AChangeShowsAtTheNextListingAndNoChangeAsksTheServerNothing)
+{
+    ForeignWindows first({ { wmClass("live-a", "LiveA") } });
+    ForeignWindows second({ { wmClass("live-b", "LiveB") } });
+    const auto a = first.windows()[0];
+    const auto b = second.windows()[0];
+    ASSERT_TRUE(listed({ a, b }));
+    // The window manager gives the focus to the window mapped last, perhaps a moment later;
+    // only then the first is activated.
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == b; }));
+    display.activate(a);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == a; }));
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "LiveA", "LiveB" }));
+
+    // Nothing changed: the listings read memory only.
+    const auto asked = registry.repliesAwaited();
+    for (int refresh = 0; refresh < 3; ++refresh)
+        EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "LiveA", "LiveB" }));
+    EXPECT_EQ(registry.repliesAwaited(), asked);
+
+    // Its class, which names it, changes.
+    const auto renamed = wmClass("live-b", "Renamed");
+    xcb_change_property(display.xcb(), XCB_PROP_MODE_REPLACE, b, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, std::uint32_t(renamed.size()), renamed.data());
+    sync(display);
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "LiveA", "Renamed" }));
+
+    // Its icon changes.
+    std::vector<std::uint32_t> icon { 36, 36 };
+    icon.insert(icon.end(), 36 * 36, 0xff00ff00u);
+    display.setIcon(b, icon);
+    sync(display);
+    const auto apps = AppsService::runningApps(registry, 6);
+    ASSERT_EQ(apps.size(), 2u);
+    ASSERT_NE(apps[1].icon, nullptr);
+    EXPECT_EQ(apps[1].icon->pixels.front(), 0xff00ff00u);
+
+    // The other one becomes active.
+    display.activate(b);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == b; }));
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Renamed", "LiveA" }));
 }
