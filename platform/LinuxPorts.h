@@ -34,6 +34,11 @@ public:
     // such as the status tool may, for a bounded time.
     bool isSettled() const;
 
+    // For diagnosis and the benchmarks: the island's own name on the session bus, and how many
+    // replies of the X server the application registry has waited for so far.
+    std::optional<QString> busName() const { return bus_.uniqueName(); }
+    std::uint64_t windowRepliesAwaited() const { return windows_.repliesAwaited(); }
+
 private:
     QtDisplayPort display_;
     QtScheduler scheduler_;

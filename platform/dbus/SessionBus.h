@@ -32,6 +32,8 @@ public:
     ~SessionBus() override;
 
     bool isConnected() const { return connection_.has_value(); }
+    // The connection's unique name on the bus, once connected.
+    std::optional<QString> uniqueName() const { return connection_ ? std::optional(connection_->baseService()) : std::nullopt; }
     // Whether the last try found no bus that answers (none yet, while the first is out).
     bool isAbsent() const { return absent_; }
 
