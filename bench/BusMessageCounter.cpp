@@ -12,6 +12,7 @@ constexpr int settleMs = 300;
 } // namespace
 
 BusMessageCounter::BusMessageCounter(const QString& uniqueName)
+    : sender_((QStringLiteral(" sender=") + uniqueName + QLatin1Char(' ')).toUtf8())
 {
     monitor_.start(QStringLiteral("dbus-monitor"), { QStringLiteral("--session"), QStringLiteral("sender='%1'").arg(uniqueName) });
     monitor_.waitForStarted(5000);
@@ -32,6 +33,9 @@ int BusMessageCounter::count()
     }
     while (monitor_.canReadLine()) {
         const auto line = monitor_.readLine();
+        // The bus greets the monitor itself with a signal or two; those are not ours.
+        if (!line.contains(sender_))
+            continue;
         for (const char* kind : { "method call ", "method return ", "error ", "signal " }) {
             if (line.startsWith(kind))
                 ++messages_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 
@@ -20,6 +21,7 @@ public:
     int count();
 
 private:
+    QByteArray sender_;
     QProcess monitor_;
     int messages_ = 0;
 };
