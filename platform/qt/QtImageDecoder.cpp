@@ -13,8 +13,9 @@
 
 namespace tovrinel {
 
-QtImageDecoder::QtImageDecoder(int targetSide)
+QtImageDecoder::QtImageDecoder(int targetSide, Scaling scaling)
     : targetSide_(std::max(targetSide, 1))
+    , scaling_(scaling)
 {
 }
 
@@ -54,11 +55,13 @@ ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes) const
     const long long neededMiB = (pixels * 4 + (1 << 20) - 1) >> 20;
     reader.setAllocationLimit(int(std::clamp(2 * neededMiB, 1LL, static_cast<long long>(allocationLimitMiB))));
 
-    // To fill the tile the shorter side reaches it; never enlarged.
+    // To fill the tile the shorter side reaches it, to fit in it the longer one does. Pixels
+    // are never enlarged; a vector picture is drawn at the size it is wanted at.
     QSize wanted = size;
-    const int shortest = std::min(size.width(), size.height());
-    if (shortest > targetSide_) {
-        const double scale = double(targetSide_) / shortest;
+    const bool vector = reader.format() == "svg" || reader.format() == "svgz";
+    const int side = scaling_ == Scaling::fill ? std::min(size.width(), size.height()) : std::max(size.width(), size.height());
+    if (side > targetSide_ || (vector && side != targetSide_)) {
+        const double scale = double(targetSide_) / side;
         wanted = { std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))) };
         reader.setScaledSize(wanted);
     }

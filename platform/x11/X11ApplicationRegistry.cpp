@@ -5,7 +5,10 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11RunningApplication.h"
 
+#include "platform/xdg/ThemeIcons.h"
+
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
 #include <cmath>
@@ -25,6 +28,13 @@ int scaledIconSize()
     return int(std::lround(drawnIconSize * (screen ? screen->devicePixelRatio() : 1.0)));
 }
 
+// The theme the desktop chose, as Qt's platform theme reads it; hicolor without one.
+std::string userIconTheme()
+{
+    const auto name = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName() : QString();
+    return name.isEmpty() ? std::string("hicolor") : name.toStdString();
+}
+
 } // namespace
 
 X11ApplicationRegistry::X11ApplicationRegistry()
@@ -34,6 +44,7 @@ X11ApplicationRegistry::X11ApplicationRegistry()
 
 X11ApplicationRegistry::X11ApplicationRegistry(int iconPixelSize, std::vector<std::filesystem::path> applicationFolders)
     : desktop_(std::make_shared<DesktopEntryIndex>(std::move(applicationFolders)))
+    , icons_(std::make_shared<ThemeIcons>(IconTheme(userIconTheme(), IconTheme::standardFolders())))
     , iconPixelSize_(iconPixelSize)
 {
 }
@@ -57,7 +68,8 @@ const std::vector<std::shared_ptr<X11RunningApplication>>& X11ApplicationRegistr
 {
     if (!connection())
         return apps_;
-    desktop_->refreshIfChanged();
+    if (desktop_->refreshIfChanged())
+        icons_->forget();
     const int iconSize = iconPixelSize_ > 0 ? iconPixelSize_ : scaledIconSize();
     clients_->catchUp(iconSize);
     if (!apps_.empty() && clients_->generation() == builtFrom_)
@@ -83,7 +95,7 @@ const std::vector<std::shared_ptr<X11RunningApplication>>& X11ApplicationRegistr
     apps_.clear();
     apps_.reserve(groups.size());
     for (auto& group : groups)
-        apps_.push_back(std::make_shared<X11RunningApplication>(x_, clients_, desktop_, group.pid, std::move(group.windows), iconSize));
+        apps_.push_back(std::make_shared<X11RunningApplication>(x_, clients_, desktop_, icons_, group.pid, std::move(group.windows), iconSize));
     return apps_;
 }
 

@@ -9,6 +9,7 @@
 namespace tovrinel {
 
 class DesktopEntryIndex;
+class ThemeIcons;
 class X11ClientList;
 class X11Connection;
 class X11RunningApplication;
@@ -29,7 +30,8 @@ public:
     // Icons for the 36-point drawn size at the primary screen's scale of the moment (1 without
     // a Qt Gui application), names from the standard desktop-entry folders.
     X11ApplicationRegistry();
-    // Icons nearest iconPixelSize pixels, names from these folders only.
+    // Icons nearest iconPixelSize pixels, names from these folders only; theme icons from the
+    // standard icon folders either way.
     X11ApplicationRegistry(int iconPixelSize, std::vector<std::filesystem::path> applicationFolders);
     ~X11ApplicationRegistry() override;
 
@@ -49,6 +51,7 @@ private:
     std::uint64_t builtFrom_ = 0; // the generation of the picture apps_ were made from
     std::vector<std::shared_ptr<X11RunningApplication>> apps_;
     std::shared_ptr<DesktopEntryIndex> desktop_;
+    std::shared_ptr<ThemeIcons> icons_;
     int iconPixelSize_; // 0: follow the screen's scale
 };
 

@@ -2,7 +2,7 @@
 
 #include "platform/xdg/DesktopEntryIndex.h"
 #include "platform/linux/SmallFile.h"
-#include "platform/xdg/ThemeIcon.h"
+#include "platform/xdg/ThemeIcons.h"
 #include "platform/x11/X11ClientList.h"
 #include "platform/x11/X11Connection.h"
 
@@ -25,10 +25,12 @@ bool contains(const std::vector<xcb_window_t>& windows, xcb_window_t window)
 } // namespace
 
 X11RunningApplication::X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<X11ClientList> clients,
-    std::shared_ptr<const DesktopEntryIndex> desktop, std::int32_t pid, std::vector<X11ClientWindow> windows, int iconPixelSize)
+    std::shared_ptr<const DesktopEntryIndex> desktop, std::shared_ptr<ThemeIcons> icons, std::int32_t pid,
+    std::vector<X11ClientWindow> windows, int iconPixelSize)
     : x_(std::move(x))
     , clients_(std::move(clients))
     , desktop_(std::move(desktop))
+    , icons_(std::move(icons))
     , pid_(pid)
     , windows_(std::move(windows))
     , iconPixelSize_(iconPixelSize)
@@ -111,7 +113,7 @@ ImagePtr X11RunningApplication::icon() const
             return window.icon;
     }
     if (const auto entry = desktopEntry())
-        return themeIcon(entry->icon, iconPixelSize_);
+        return icons_->icon(entry->icon, iconPixelSize_);
     return nullptr;
 }
 

@@ -11,6 +11,7 @@ namespace tovrinel {
 
 struct DesktopEntry;
 class DesktopEntryIndex;
+class ThemeIcons;
 class X11ClientList;
 class X11Connection;
 
@@ -21,7 +22,8 @@ class X11Connection;
 class X11RunningApplication : public RunningApplication {
 public:
     X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<X11ClientList> clients,
-        std::shared_ptr<const DesktopEntryIndex> desktop, std::int32_t pid, std::vector<X11ClientWindow> windows, int iconPixelSize);
+        std::shared_ptr<const DesktopEntryIndex> desktop, std::shared_ptr<ThemeIcons> icons, std::int32_t pid,
+        std::vector<X11ClientWindow> windows, int iconPixelSize);
 
     // Players are found over MPRIS, never among windows.
     std::optional<std::string> bundleIdentifier() const override { return std::nullopt; }
@@ -37,7 +39,8 @@ public:
     // window class itself.
     std::optional<std::string> localizedName() const override;
     std::int32_t processIdentifier() const override { return pid_; }
-    // Its windows' _NET_WM_ICON nearest the drawn size, else its desktop entry's icon.
+    // Its windows' _NET_WM_ICON nearest the drawn size, else its desktop entry's icon from the
+    // icon theme.
     ImagePtr icon() const override;
     // Asks the window manager, as a pager would, to activate its topmost window. The options
     // make no difference: a pager's request always brings the window forward.
@@ -56,6 +59,7 @@ private:
     std::shared_ptr<X11Connection> x_;
     std::shared_ptr<X11ClientList> clients_;
     std::shared_ptr<const DesktopEntryIndex> desktop_;
+    std::shared_ptr<ThemeIcons> icons_;
     std::int32_t pid_;
     std::vector<X11ClientWindow> windows_;
     int iconPixelSize_;

@@ -106,7 +106,7 @@ std::vector<DesktopEntryIndex::Stamp> DesktopEntryIndex::currentStamps() const
     return stamps;
 }
 
-void DesktopEntryIndex::refreshIfChanged()
+bool DesktopEntryIndex::refreshIfChanged()
 {
     // Any folder that appeared, vanished or changed shows up as a changed stamp of itself or
     // of its parent.
@@ -115,6 +115,7 @@ void DesktopEntryIndex::refreshIfChanged()
     });
     if (changed)
         rebuild();
+    return changed;
 }
 
 void DesktopEntryIndex::rebuild()

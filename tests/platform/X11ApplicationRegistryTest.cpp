@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QScreen>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -440,4 +441,55 @@ TEST_F(RegistryTest, AChangeShowsAtTheNextListingAndNoChangeAsksTheServerNothing
     display.activate(b);
     ASSERT_TRUE(eventually([&] { return display.activeWindow() == b; }));
     EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Renamed", "LiveA" }));
+}
+
+TEST_F(RegistryTest, ThemeIconsComeAsSvgOrPngFromTheIconThemeAndNeverFromAFifo)
+{
+    qtTestApplication(); // icons are drawn with Qt Gui
+    // A private data folder with a theme that holds one icon only as SVG and one only as PNG.
+    data.write("share/icons/hicolor/index.theme",
+        "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps,48x48/apps\n\n"
+        "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    data.write("share/icons/hicolor/scalable/apps/tovrinel-vector.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><rect width=\"16\" height=\"16\" fill=\"#ff0000\"/></svg>\n");
+    QImage green(48, 48, QImage::Format_ARGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(QString::fromStdString((data.folder("share/icons/hicolor/48x48/apps") / "tovrinel-bitmap.png").string())));
+    const auto fifoInTheme = data.path() / "share/icons/hicolor/48x48/apps/tovrinel-fifo.png";
+    const auto fifoPath = data.path() / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifoInTheme.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
+    ScopedVariable dirs("XDG_DATA_DIRS", (data.path() / "share").c_str()), home("HOME", data.path().c_str()), dataHome("XDG_DATA_HOME", nullptr);
+
+    const struct {
+        const char* windowClass;
+        std::string icon;
+        std::optional<std::uint32_t> centre; // nothing: no icon
+    } cases[] = {
+        { "VectorApp", "tovrinel-vector", 0xffff0000u },
+        { "BitmapApp", "tovrinel-bitmap", 0xff00ff00u },
+        { "FifoPath", fifoPath.string(), std::nullopt },
+        { "FifoInTheme", "tovrinel-fifo", std::nullopt },
+        { "Missing", "tovrinel-nowhere", std::nullopt },
+    };
+    std::vector<std::unique_ptr<ChildProcess>> clients;
+    for (const auto& c : cases) {
+        data.write("applications/" + std::string(c.windowClass) + ".desktop",
+            "[Desktop Entry]\nType=Application\nName=" + std::string(c.windowClass) + "\nStartupWMClass=" + c.windowClass + "\nIcon=" + c.icon + "\n");
+        clients.push_back(xterm(std::string("icon-") + c.windowClass, c.windowClass));
+        ASSERT_TRUE(display.waitForClient(std::string("icon-") + c.windowClass)) << c.windowClass;
+    }
+    X11ApplicationRegistry themed(36, { applications });
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].windowClass);
+        const auto app = themed.runningApplication(clients[i]->pid());
+        ASSERT_NE(app, nullptr);
+        const auto icon = app->icon();
+        ASSERT_EQ(icon != nullptr, cases[i].centre.has_value());
+        if (!icon)
+            continue;
+        EXPECT_EQ(icon->width, 36);
+        EXPECT_EQ(icon->height, 36);
+        EXPECT_EQ(icon->pixels[18 * 36 + 18], *cases[i].centre);
+    }
 }
