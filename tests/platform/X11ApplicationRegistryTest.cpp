@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
 
 #include <sys/stat.h>
@@ -492,4 +493,19 @@ TEST_F(RegistryTest, ThemeIconsComeAsSvgOrPngFromTheIconThemeAndNeverFromAFifo)
         EXPECT_EQ(icon->height, 36);
         EXPECT_EQ(icon->pixels[18 * 36 + 18], *cases[i].centre);
     }
+}
+
+TEST_F(RegistryTest, AWindowManagerThatRestartsIsFollowed)
+{
+    ForeignWindows app({ { wmClass("restart-a", "Restarting") } });
+    ASSERT_TRUE(listed(app.windows()));
+    ASSERT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Restarting" }));
+    // openbox runs itself anew in place: it drops its list and writes it again.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openbox"), { QStringLiteral("--restart") }), 0);
+    ASSERT_TRUE(eventually([&] { return display.manages(app.windows()); }));
+    ASSERT_TRUE(eventually([&] { return names(AppsService::runningApps(registry, 6)) == Names { "Restarting" }; }));
+    // A window that comes after the restart is followed as well.
+    ForeignWindows later({ { wmClass("restart-b", "Later") } });
+    ASSERT_TRUE(listed(later.windows()));
+    EXPECT_TRUE(eventually([&] { return AppsService::runningApps(registry, 6).size() == 2; }));
 }
