@@ -1,7 +1,7 @@
 #include "platform/x11/X11RunningApplication.h"
 
+#include "platform/linux/ProcessWatch.h"
 #include "platform/xdg/DesktopEntryIndex.h"
-#include "platform/linux/SmallFile.h"
 #include "platform/xdg/ThemeIcons.h"
 #include "platform/x11/X11ClientList.h"
 #include "platform/x11/X11Connection.h"
@@ -32,10 +32,13 @@ X11RunningApplication::X11RunningApplication(std::shared_ptr<X11Connection> x, s
     , desktop_(std::move(desktop))
     , icons_(std::move(icons))
     , pid_(pid)
+    , process_(pid > 0 ? std::make_unique<ProcessWatch>(pid) : nullptr)
     , windows_(std::move(windows))
     , iconPixelSize_(iconPixelSize)
 {
 }
+
+X11RunningApplication::~X11RunningApplication() = default;
 
 ActivationPolicy X11RunningApplication::activationPolicy() const
 {
@@ -47,17 +50,7 @@ ActivationPolicy X11RunningApplication::activationPolicy() const
 
 bool X11RunningApplication::isTerminated() const
 {
-    if (pid_ <= 0)
-        return false;
-    const auto stat = readSmallFile("/proc/" + std::to_string(pid_) + "/stat");
-    if (!stat)
-        return true;
-    // "pid (command) state ...": the command may itself hold parentheses and spaces.
-    const auto close = stat->rfind(')');
-    if (close == std::string::npos || close + 2 >= stat->size())
-        return true;
-    const char state = (*stat)[close + 2];
-    return state == 'Z' || state == 'X';
+    return pid_ > 0 && process_->hasEnded();
 }
 
 X11RunningApplication::RootView X11RunningApplication::rootPropertyWithLiveWindows(xcb_atom_t property, std::uint32_t maxValues) const

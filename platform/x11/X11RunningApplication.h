@@ -11,6 +11,7 @@ namespace tovrinel {
 
 struct DesktopEntry;
 class DesktopEntryIndex;
+class ProcessWatch;
 class ThemeIcons;
 class X11ClientList;
 class X11Connection;
@@ -24,6 +25,7 @@ public:
     X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<X11ClientList> clients,
         std::shared_ptr<const DesktopEntryIndex> desktop, std::shared_ptr<ThemeIcons> icons, std::int32_t pid,
         std::vector<X11ClientWindow> windows, int iconPixelSize);
+    ~X11RunningApplication() override;
 
     // Players are found over MPRIS, never among windows.
     std::optional<std::string> bundleIdentifier() const override { return std::nullopt; }
@@ -31,7 +33,7 @@ public:
     // the taskbar; accessory otherwise, and always for our own process and for windows of an
     // unknown process (0), which nothing could look up again.
     ActivationPolicy activationPolicy() const override;
-    // The process has ended (no /proc entry, or a zombie) while its window is still listed.
+    // The process has ended (gone, or a zombie) while its window is still listed.
     bool isTerminated() const override;
     // One of its windows is the window manager's active window.
     bool isActive() const override;
@@ -61,6 +63,7 @@ private:
     std::shared_ptr<const DesktopEntryIndex> desktop_;
     std::shared_ptr<ThemeIcons> icons_;
     std::int32_t pid_;
+    std::unique_ptr<ProcessWatch> process_;
     std::vector<X11ClientWindow> windows_;
     int iconPixelSize_;
 };
