@@ -147,8 +147,8 @@ void MprisPlayers::detach()
             SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
     }
     connection_.reset();
-    // Answers still on their way belong to players that are no longer known.
-    ++generations_;
+    // Answers still on their way belong to a bus and players that are no longer known.
+    ++attachments_;
     players_.clear();
     listed_ = false;
 }
@@ -173,7 +173,8 @@ void MprisPlayers::ask(const QDBusMessage& message, const QString& busName, Answ
 {
     if (!connection_)
         return;
-    const auto generation = busName.isEmpty() ? generations_ : players_[busName].generation;
+    // An answer about the bus belongs to this attachment, one about a player to this player.
+    const auto generation = busName.isEmpty() ? attachments_ : players_[busName].generation;
     if (!busName.isEmpty())
         ++players_[busName].waiting;
     auto* watcher = new QDBusPendingCallWatcher(connection_->asyncCall(message, int(readingTimeout_.count())), this);
@@ -181,7 +182,7 @@ void MprisPlayers::ask(const QDBusMessage& message, const QString& busName, Answ
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (busName.isEmpty()) {
-            if (generation == generations_)
+            if (generation == attachments_)
                 answer(reply, nullptr);
             return;
         }

@@ -108,7 +108,8 @@ private:
 
     std::chrono::milliseconds readingTimeout_;
     std::optional<QDBusConnection> connection_;
-    std::uint64_t generations_ = 0;
+    std::uint64_t generations_ = 0; // of players, so that each one's answers are told apart
+    std::uint64_t attachments_ = 0; // of the bus, for the answers about the bus itself
     bool listed_ = false;
     std::map<QString, Player> players_; // by bus name, so ties go by name
 };

@@ -13,6 +13,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
+#include <algorithm>
+
 namespace tovrinel::test {
 
 // The island's now-playing parts as the application wires them, on the test's session bus.
@@ -37,7 +39,18 @@ struct NowPlayingStack {
     // answer to a ping on the island's connection comes after its earlier signals.
     bool settle()
     {
-        const bool known = processEventsUntil([&] { return players.isSettled() && players.busNames() == playersOnTheBus(); });
+        // The same names with the same processes: a player started under the name of one just
+        // stopped is another player.
+        const auto same = [&] {
+            const auto names = playersOnTheBus();
+            if (!players.isSettled() || players.busNames() != names)
+                return false;
+            auto* bus = QDBusConnection::sessionBus().interface();
+            return std::all_of(names.begin(), names.end(), [&](const QString& name) {
+                return players.processIdentifier(name) == std::optional(std::int32_t(bus->servicePid(name).value()));
+            });
+        };
+        const bool known = processEventsUntil(same);
         for (const auto& name : players.busNames()) {
             const auto ping = QDBusMessage::createMethodCall(name, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
             QDBusConnection::sessionBus().call(ping, QDBus::Block, 2000);
