@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 using namespace tovrinel;
 using tovrinel::bench::PlayerPeers;
@@ -47,6 +48,15 @@ void eachRefresh(benchmark::State& state, Refresh refresh)
         return;
     }
     NowPlaying now(peers.bus());
+    // The player is read once, without waiting; the refreshes then read what it told.
+    const QDeadlineTimer margin(20000);
+    while (!now.players.isSettled() || !now.players.player(PlayerRole::music)) {
+        if (margin.hasExpired()) {
+            state.SkipWithError("the player was not read");
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         QCoreApplication::processEvents();
@@ -68,7 +78,7 @@ static void MediaSnapshotWithMpvAndCover(benchmark::State& state)
 }
 BENCHMARK(MediaSnapshotWithMpvAndCover)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Its bus part alone: one listing of the players, which each refresh makes.
+// Its bus part alone: one listing of the players, which each refresh makes; from memory.
 static void MprisPlayerRegistryListing(benchmark::State& state)
 {
     eachRefresh(state, [](NowPlaying& now) {

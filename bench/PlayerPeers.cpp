@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -45,7 +47,7 @@ PlayerPeers::PlayerPeers()
         problem_ = "no temporary directory";
         return;
     }
-    if (!connectToBus() || !makeTrack() || !startMpv())
+    if (!connectToBus() || !makeTrack(QStringLiteral("a"), QStringLiteral("Bench Track"), 0) || !makeTrack(QStringLiteral("b"), QStringLiteral("Other Track"), 1) || !startMpv())
         return;
 }
 
@@ -86,26 +88,29 @@ bool PlayerPeers::connectToBus()
     return true;
 }
 
-bool PlayerPeers::makeTrack()
+bool PlayerPeers::makeTrack(const QString& folder, const QString& title, int pattern)
 {
     QImage picture(coverSide, coverSide, QImage::Format_RGB32);
     for (int y = 0; y < coverSide; ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < coverSide; ++x)
-            row[x] = qRgb(x * 255 / coverSide, y * 255 / coverSide, (x ^ y) & 0xff);
+            row[x] = pattern == 0 ? qRgb(x * 255 / coverSide, y * 255 / coverSide, (x ^ y) & 0xff) : qRgb((x * y) & 0xff, x * 255 / coverSide, 200);
     }
-    const auto coverFile = dir_.filePath(QStringLiteral("cover.jpg"));
+    QDir(dir_.path()).mkpath(folder);
+    const auto coverFile = dir_.filePath(folder + QStringLiteral("/cover.jpg"));
     if (!picture.save(coverFile, "JPEG", 90)) {
         problem_ = "cannot write the cover picture";
         return false;
     }
-    QFile file(coverFile);
-    file.open(QIODevice::ReadOnly);
-    cover_ = file.readAll();
+    if (cover_.isEmpty()) {
+        QFile file(coverFile);
+        file.open(QIODevice::ReadOnly);
+        cover_ = file.readAll();
+    }
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=30"), QStringLiteral("-metadata"), QStringLiteral("title=Bench Track"),
-        QStringLiteral("-metadata"), QStringLiteral("artist=Bench Artist"), dir_.filePath(QStringLiteral("track.ogg")) });
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=30"), QStringLiteral("-metadata"), QStringLiteral("title=") + title,
+        QStringLiteral("-metadata"), QStringLiteral("artist=Bench Artist"), dir_.filePath(folder + QStringLiteral("/track.ogg")) });
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
         problem_ = "cannot make the track (ffmpeg)";
         return false;
@@ -122,7 +127,7 @@ bool PlayerPeers::startMpv()
     mpv.setProgram(QStringLiteral("mpv"));
     mpv.setArguments({ QStringLiteral("--no-config"), QStringLiteral("--script=/etc/mpv/scripts/mpris.so"), QStringLiteral("--no-video"),
         QStringLiteral("--ao=null"), QStringLiteral("--idle=no"), QStringLiteral("--no-terminal"), QStringLiteral("--loop-file=inf"),
-        dir_.filePath(QStringLiteral("track.ogg")) });
+        QStringLiteral("--loop-playlist=inf"), dir_.filePath(QStringLiteral("a/track.ogg")), dir_.filePath(QStringLiteral("b/track.ogg")) });
     mpv.setStandardOutputFile(QProcess::nullDevice());
     mpv.setStandardErrorFile(QProcess::nullDevice());
     if (!mpv.startDetached(&mpvPid_)) {
@@ -136,12 +141,19 @@ bool PlayerPeers::startMpv()
         QCoreApplication::processEvents();
         const auto name = players.player(PlayerRole::music);
         const auto track = players.track(PlayerRole::music);
-        if (name && bus_->interface()->servicePid(*name).value() == uint(mpvPid_) && track && !track->artUrl.empty())
+        if (name && bus_->interface()->servicePid(*name).value() == uint(mpvPid_) && track && !track->artUrl.empty()) {
+            mpvName_ = *name;
             return true;
+        }
         QThread::msleep(20);
     }
     problem_ = "mpv did not appear on the bus with its track (is mpv-mpris installed?)";
     return false;
+}
+
+void PlayerPeers::nextTrack()
+{
+    bus_->send(QDBusMessage::createMethodCall(mpvName_, QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Next")));
 }
 
 } // namespace tovrinel::bench

@@ -1,6 +1,7 @@
 #include "core/SystemMetricsService.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tovrinel {
 
@@ -31,18 +32,19 @@ double SystemMetricsService::sampleCPU()
         return 0;
     }
 
-    // A counter that went backwards (it wrapped, or a processor went offline and left the
-    // sum) gives no meaningful interval; it counts as no time rather than as a huge one.
-    auto delta = [&](int field) {
-        const auto now = current->ticks[field];
-        const auto before = previousCPU_.ticks[field];
-        return now >= before ? static_cast<double>(now - before) : 0.0;
-    };
+    // A counter that went backwards (a processor taken offline left the sum, or a counter was
+    // reset) makes the whole interval meaningless: the other counters would still count and
+    // read as a false full load. Such a sample is a new starting point, like the first.
+    const auto previous = std::exchange(previousCPU_, *current);
+    for (std::size_t field = 0; field < current->ticks.size(); ++field) {
+        if (current->ticks[field] < previous.ticks[field])
+            return 0;
+    }
+    auto delta = [&](int field) { return static_cast<double>(current->ticks[field] - previous.ticks[field]); };
     const double user = delta(CpuLoadInfo::user);
     const double system = delta(CpuLoadInfo::system);
     const double idle = delta(CpuLoadInfo::idle);
     const double nice = delta(CpuLoadInfo::nice);
-    previousCPU_ = *current;
 
     const double total = ((user + system) + idle) + nice;
     if (!(total > 0))

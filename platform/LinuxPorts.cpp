@@ -1,6 +1,5 @@
 #include "platform/LinuxPorts.h"
 
-#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -21,12 +20,17 @@ int artworkPixels()
 } // namespace
 
 LinuxPorts::LinuxPorts()
-    : players_(QDBusConnection::sessionBus())
+    : bus_({ [this](const QDBusConnection& connection) { players_.attach(connection); }, [this] { players_.detach(); } })
     , playerApplications_(players_)
     , registry_({ windows_, playerApplications_ })
     , scripts_(players_)
     , images_(artworkPixels())
 {
+}
+
+bool LinuxPorts::isSettled() const
+{
+    return bus_.isAbsent() || (bus_.isConnected() && players_.isSettled());
 }
 
 IslandPorts LinuxPorts::ports()

@@ -2,6 +2,7 @@
 
 #include "core/IslandPorts.h"
 #include "platform/CombinedApplicationRegistry.h"
+#include "platform/dbus/SessionBus.h"
 #include "platform/mpris/MprisPlayerRegistry.h"
 #include "platform/mpris/MprisPlayers.h"
 #include "platform/mpris/PlayerScriptHost.h"
@@ -28,10 +29,21 @@ public:
     QtDisplayPort& display() { return display_; }
     QtScheduler& scheduler() { return scheduler_; }
 
+    // Whether what the desktop tells has come in: the players' first readings, or the news
+    // that there is no bus that answers. The island never waits for this; a one-shot reader
+    // such as the status tool may, for a bounded time.
+    bool isSettled() const;
+
+    // For diagnosis and the benchmarks: the island's own name on the session bus, and how many
+    // replies of the X server the application registry has waited for so far.
+    std::optional<QString> busName() const { return bus_.uniqueName(); }
+    std::uint64_t windowRepliesAwaited() const { return windows_.repliesAwaited(); }
+
 private:
     QtDisplayPort display_;
     QtScheduler scheduler_;
     MprisPlayers players_;
+    SessionBus bus_;
     X11ApplicationRegistry windows_;
     MprisPlayerRegistry playerApplications_;
     CombinedApplicationRegistry registry_;

@@ -25,7 +25,7 @@ std::vector<std::uint8_t> bytesOf(const auto& text)
     return { text.begin(), text.end() };
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(std::string_view text)
+std::optional<std::filesystem::path> pathOf(std::string_view text)
 {
     const QUrl url(QString::fromUtf8(text.data(), qsizetype(text.size())));
     if (!url.isValid() || !url.isLocalFile())
@@ -33,10 +33,19 @@ std::optional<std::vector<std::uint8_t>> readFile(std::string_view text)
     // Another host's file is not ours to read.
     if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
         return std::nullopt;
-    const std::filesystem::path path = QFile::encodeName(url.path(QUrl::FullyDecoded)).toStdString();
+    std::filesystem::path path = QFile::encodeName(url.path(QUrl::FullyDecoded)).toStdString();
     // Relative to what? The player's working folder is not ours.
     if (!path.is_absolute())
         return std::nullopt;
+    return path;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(std::string_view text)
+{
+    const auto found = pathOf(text);
+    if (!found)
+        return std::nullopt;
+    const auto& path = *found;
     // The size first: a huge file must not be read up to the limit on every refresh.
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -73,6 +82,11 @@ std::optional<std::vector<std::uint8_t>> readData(std::string_view text)
 }
 
 } // namespace
+
+std::optional<std::filesystem::path> localFile(std::string_view url)
+{
+    return startsWithNoCase(url, "file:") ? pathOf(url) : std::nullopt;
+}
 
 std::optional<std::vector<std::uint8_t>> read(std::string_view url)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,8 @@ inline constexpr std::size_t maxBytes = 16 * 1024 * 1024;
 // else: nothing is fetched from the network, and a device, a FIFO, a directory or more than
 // maxBytes gives nothing.
 std::optional<std::vector<std::uint8_t>> read(std::string_view url);
+
+// The local file a file:// URL names, as read() would take it; nothing for any other URL.
+std::optional<std::filesystem::path> localFile(std::string_view url);
 
 } // namespace tovrinel::ArtUrl

@@ -1,9 +1,11 @@
 #include "platform/mpris/MprisPlayers.h"
 
 #include <QDBusArgument>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 #include <algorithm>
+#include <climits>
 
 namespace tovrinel {
 
@@ -11,21 +13,44 @@ namespace {
 
 const QString prefix = QStringLiteral("org.mpris.MediaPlayer2.");
 const QString spotifyName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+const QString proxyName = QStringLiteral("org.mpris.MediaPlayer2.playerctld");
 const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+
+// The name itself or one of its instances ("org.mpris.MediaPlayer2.vlc.instance42").
+bool isNameOrInstance(const QString& busName, const QString& name)
+{
+    return busName == name || busName.startsWith(name + QLatin1Char('.'));
+}
 
 // The first argument of a reply, unwrapped from its variant when it has one.
-std::optional<QVariant> firstArgument(const std::optional<QDBusMessage>& reply)
+std::optional<QVariant> firstArgument(const QDBusMessage& reply)
 {
-    if (!reply || reply->arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
-    auto value = reply->arguments().first();
+    auto value = reply.arguments().first();
     if (value.metaType() == QMetaType::fromType<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value;
+}
+
+std::optional<QVariantMap> propertyMap(const QDBusMessage& reply)
+{
+    const auto value = firstArgument(reply);
+    if (!value)
+        return std::nullopt;
+    if (value->metaType() == QMetaType::fromType<QVariantMap>())
+        return value->toMap();
+    if (value->metaType() != QMetaType::fromType<QDBusArgument>())
+        return std::nullopt;
+    const auto argument = value->value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a{sv}"))
+        return std::nullopt;
+    return qdbus_cast<QVariantMap>(argument);
 }
 
 QString methodOf(PlayerCommand command)
@@ -41,154 +66,299 @@ QString methodOf(PlayerCommand command)
     return {};
 }
 
+// Playing before paused before stopped.
+int rank(PlayerTrack::State state)
+{
+    switch (state) {
+    case PlayerTrack::State::playing:
+        return 0;
+    case PlayerTrack::State::paused:
+        return 1;
+    case PlayerTrack::State::stopped:
+        return 2;
+    }
+    return 2;
+}
+
+QDBusMessage getAll(const QString& busName, const QString& interface)
+{
+    auto message = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("GetAll"));
+    message.setArguments({ interface });
+    return message;
+}
+
+QDBusMessage askBus(const QString& method, const QVariantList& arguments)
+{
+    auto message = QDBusMessage::createMethodCall(busService, busPath, busService, method);
+    message.setArguments(arguments);
+    return message;
+}
+
 } // namespace
 
-MprisPlayers::MprisPlayers(QDBusConnection connection, BusLimits limits)
-    : bus_(std::move(connection), limits)
+MprisPlayers::MprisPlayers(std::chrono::milliseconds readingTimeout)
+    : readingTimeout_(readingTimeout)
 {
+}
+
+MprisPlayers::MprisPlayers(const QDBusConnection& connection, std::chrono::milliseconds readingTimeout)
+    : readingTimeout_(readingTimeout)
+{
+    attach(connection);
+}
+
+MprisPlayers::~MprisPlayers()
+{
+    detach();
 }
 
 bool MprisPlayers::isSpotify(const QString& busName)
 {
-    // Several instances of a player own names with an instance suffix.
-    return busName == spotifyName || busName.startsWith(spotifyName + QLatin1Char('.'));
+    return isNameOrInstance(busName, spotifyName);
 }
 
-std::optional<QDBusMessage> MprisPlayers::callBus(const QString& method, const QVariantList& arguments)
+bool MprisPlayers::isProxy(const QString& busName)
 {
-    auto message = QDBusMessage::createMethodCall(busService, QStringLiteral("/org/freedesktop/DBus"), busService, method);
-    message.setArguments(arguments);
-    return bus_.call(message);
+    return isNameOrInstance(busName, proxyName);
 }
 
-MprisPlayers::TurnMemo& MprisPlayers::memo()
+void MprisPlayers::attach(const QDBusConnection& connection)
 {
-    if (const auto turn = turn_.number(); turn != memo_.turn)
-        memo_ = { turn, std::nullopt, {} };
-    return memo_;
+    detach();
+    if (!connection.isConnected())
+        return;
+    connection_ = connection;
+    // Subscribed before the players are listed: the bus sends the signals and the list in
+    // order, so no player falls between the two. The signals are asked for from any sender,
+    // and told apart by sender here, so that the connection never has to look a name up.
+    connection_->connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
+        SLOT(nameOwnerChanged(QString, QString, QString)));
+    connection_->connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+        SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    listPlayers();
 }
 
-QStringList MprisPlayers::playerNames()
+void MprisPlayers::detach()
 {
-    auto& names = memo().names;
-    if (!names) {
-        const auto listed = firstArgument(callBus(QStringLiteral("ListNames"), {}));
-        names.emplace();
-        if (listed && listed->metaType() == QMetaType::fromType<QStringList>()) {
-            for (const auto& name : listed->toStringList()) {
-                if (name.startsWith(prefix))
-                    names->append(name);
+    if (connection_) {
+        connection_->disconnect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
+            SLOT(nameOwnerChanged(QString, QString, QString)));
+        connection_->disconnect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+            SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    }
+    connection_.reset();
+    // Answers still on their way belong to a bus and players that are no longer known.
+    ++attachments_;
+    players_.clear();
+    listed_ = false;
+}
+
+bool MprisPlayers::isSettled() const
+{
+    return connection_ && listed_ && std::all_of(players_.begin(), players_.end(), [](const auto& entry) {
+        return entry.second.reading != Reading::pending && entry.second.waiting == 0;
+    });
+}
+
+QStringList MprisPlayers::busNames() const
+{
+    QStringList names;
+    for (const auto& entry : players_)
+        names.append(entry.first);
+    return names;
+}
+
+template <class Answer>
+void MprisPlayers::ask(const QDBusMessage& message, const QString& busName, Answer answer)
+{
+    if (!connection_)
+        return;
+    // An answer about the bus belongs to this attachment, one about a player to this player.
+    const auto generation = busName.isEmpty() ? attachments_ : players_[busName].generation;
+    if (!busName.isEmpty())
+        ++players_[busName].waiting;
+    auto* watcher = new QDBusPendingCallWatcher(connection_->asyncCall(message, int(readingTimeout_.count())), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, busName, generation, answer] {
+        watcher->deleteLater();
+        const QDBusMessage reply = watcher->reply();
+        if (busName.isEmpty()) {
+            if (generation == attachments_)
+                answer(reply, nullptr);
+            return;
+        }
+        // A player that left, or left and came back, while the call was out is not this one.
+        const auto it = players_.find(busName);
+        if (it == players_.end() || it->second.generation != generation)
+            return;
+        --it->second.waiting;
+        answer(reply, &it->second);
+    });
+}
+
+void MprisPlayers::listPlayers()
+{
+    ask(askBus(QStringLiteral("ListNames"), {}), {}, [this](const QDBusMessage& reply, Player*) {
+        listed_ = true;
+        const auto names = firstArgument(reply);
+        if (!names || names->metaType() != QMetaType::fromType<QStringList>())
+            return;
+        for (const auto& name : names->toStringList()) {
+            if (name.startsWith(prefix) && !players_.contains(name))
+                add(name, {});
+        }
+    });
+}
+
+void MprisPlayers::add(const QString& busName, const QString& owner)
+{
+    auto& player = players_[busName];
+    player = Player {};
+    player.generation = ++generations_;
+    player.owner = owner;
+    if (owner.isEmpty()) {
+        // Its signals come from its unique name; know it even if the player never answers.
+        ask(askBus(QStringLiteral("GetNameOwner"), { busName }), busName, [](const QDBusMessage& reply, Player* p) {
+            if (const auto owner = firstArgument(reply); owner && owner->metaType() == QMetaType::fromType<QString>())
+                p->owner = owner->toString();
+        });
+    }
+    ask(askBus(QStringLiteral("GetConnectionUnixProcessID"), { busName }), busName, [](const QDBusMessage& reply, Player* p) {
+        if (const auto pid = firstArgument(reply); pid && pid->metaType() == QMetaType::fromType<uint>() && pid->toUInt() <= uint(INT32_MAX))
+            p->pid = static_cast<std::int32_t>(pid->toUInt());
+    });
+    ask(getAll(busName, rootInterface), busName, [](const QDBusMessage& reply, Player* p) {
+        const auto properties = propertyMap(reply);
+        const auto identity = properties ? properties->value(QStringLiteral("Identity")) : QVariant();
+        if (identity.metaType() == QMetaType::fromType<QString>())
+            p->identity = identity.toString();
+    });
+    read(busName);
+}
+
+void MprisPlayers::read(const QString& busName)
+{
+    players_[busName].reading = Reading::pending;
+    ask(getAll(busName, playerInterface), busName, [](const QDBusMessage& reply, Player* p) {
+        const auto properties = propertyMap(reply);
+        if (!properties) {
+            // Silent, gone, or no player after all: left out until it says something.
+            p->reading = Reading::unanswered;
+            return;
+        }
+        p->reading = Reading::answered;
+        p->properties = *properties;
+        p->track = PlayerTrack::fromProperties(p->properties);
+        if (p->owner.isEmpty())
+            p->owner = reply.service();
+    });
+}
+
+void MprisPlayers::nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
+{
+    if (!name.startsWith(prefix))
+        return;
+    if (!oldOwner.isEmpty())
+        players_.erase(name);
+    if (!newOwner.isEmpty())
+        add(name, newOwner);
+}
+
+void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated, const QDBusMessage& message)
+{
+    const auto sender = message.service();
+    for (auto& [busName, player] : players_) {
+        if (player.owner != sender || sender.isEmpty())
+            continue;
+        if (interface == rootInterface) {
+            if (const auto identity = changed.value(QStringLiteral("Identity")); identity.metaType() == QMetaType::fromType<QString>())
+                player.identity = identity.toString();
+            continue;
+        }
+        if (interface != playerInterface)
+            continue;
+        switch (player.reading) {
+        case Reading::pending:
+            break; // its answer, still to come, already holds this change
+        case Reading::unanswered:
+            read(busName); // it speaks after all
+            break;
+        case Reading::answered:
+            for (auto it = changed.begin(); it != changed.end(); ++it)
+                player.properties.insert(it.key(), it.value());
+            if (!invalidated.isEmpty()) {
+                // Changed without saying to what: ask once more.
+                read(busName);
+                break;
             }
-            names->sort();
+            player.track = PlayerTrack::fromProperties(player.properties);
+            break;
         }
     }
-    QStringList players = *names;
-    players.removeIf([this](const QString& name) { return bus_.isQuarantined(name); });
-    return players;
 }
 
-std::optional<QVariantMap> MprisPlayers::playerProperties(const QString& busName)
+const MprisPlayers::Player* MprisPlayers::find(const QString& busName) const
 {
-    auto& properties = memo().properties;
-    if (const auto known = properties.find(busName); known != properties.end())
-        return *known;
-    auto message = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("GetAll"));
-    message.setArguments({ playerInterface });
-    std::optional<QVariantMap> answer;
-    if (const auto reply = firstArgument(bus_.call(message)); reply && reply->metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const auto argument = reply->value<QDBusArgument>();
-        if (argument.currentSignature() == QLatin1String("a{sv}"))
-            answer = qdbus_cast<QVariantMap>(argument);
-    }
-    properties.insert(busName, answer);
-    return answer;
+    const auto it = players_.find(busName);
+    return it == players_.end() ? nullptr : &it->second;
 }
 
-std::optional<QString> MprisPlayers::choose(const QStringList& candidates)
+std::optional<QString> MprisPlayers::player(PlayerRole role) const
 {
-    if (candidates.size() <= 1)
-        return candidates.isEmpty() ? std::nullopt : std::optional(candidates.first());
-    for (const auto& name : candidates) {
-        const auto properties = playerProperties(name);
-        if (properties && properties->value(QStringLiteral("PlaybackStatus")).toString() == QLatin1String("Playing"))
-            return name;
-    }
-    // One that failed to answer just now is no better a choice than none.
-    for (const auto& name : candidates) {
-        if (!bus_.isQuarantined(name))
-            return name;
-    }
-    return std::nullopt;
-}
-
-MprisPlayers::Present MprisPlayers::present()
-{
-    QStringList music, spotify;
-    for (const auto& name : playerNames())
-        (isSpotify(name) ? spotify : music).append(name);
-    return { choose(music), choose(spotify) };
-}
-
-std::optional<QString> MprisPlayers::player(PlayerRole role)
-{
-    auto names = playerNames();
     const bool spotify = role == PlayerRole::spotify;
-    names.removeIf([spotify](const QString& name) { return isSpotify(name) != spotify; });
-    return choose(names);
+    const QString* best = nullptr;
+    int bestRank = INT_MAX;
+    // In name order, so the first of the best rank wins a tie.
+    for (const auto& [busName, player] : players_) {
+        if (player.reading != Reading::answered || isSpotify(busName) != spotify || isProxy(busName))
+            continue;
+        if (const int r = rank(player.track.state); r < bestRank) {
+            best = &busName;
+            bestRank = r;
+        }
+    }
+    return best ? std::optional(*best) : std::nullopt;
 }
 
-std::optional<QVariant> MprisPlayers::property(const QString& busName, const QString& interface, const QString& name)
+MprisPlayers::Present MprisPlayers::present() const
 {
-    auto message = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("Get"));
-    message.setArguments({ interface, name });
-    return firstArgument(bus_.call(message));
+    return { player(PlayerRole::music), player(PlayerRole::spotify) };
 }
 
-std::optional<PlayerTrack> MprisPlayers::track(PlayerRole role)
+std::optional<PlayerTrack> MprisPlayers::track(PlayerRole role) const
 {
     const auto name = player(role);
     if (!name)
         return std::nullopt;
-    const auto properties = playerProperties(*name);
-    if (!properties)
-        return std::nullopt;
-    return PlayerTrack::fromProperties(*properties);
+    return find(*name)->track;
 }
 
 bool MprisPlayers::send(PlayerRole role, PlayerCommand command)
 {
     const auto name = player(role);
-    const bool sent = name && bus_.call(QDBusMessage::createMethodCall(*name, objectPath, playerInterface, methodOf(command)));
-    // The player's state is about to change; what it said before no longer holds.
-    memo_.turn = 0;
-    return sent;
+    // Its effect comes back as PropertiesChanged; its reply is not waited for.
+    return name && connection_->send(QDBusMessage::createMethodCall(*name, objectPath, playerInterface, methodOf(command)));
 }
 
-bool MprisPlayers::isPresent(const QString& busName)
+bool MprisPlayers::isPresent(const QString& busName) const
 {
-    const auto owned = firstArgument(callBus(QStringLiteral("NameHasOwner"), { busName }));
-    return owned && owned->toBool();
+    return find(busName) != nullptr;
 }
 
-std::optional<QString> MprisPlayers::identity(const QString& busName)
+std::optional<QString> MprisPlayers::identity(const QString& busName) const
 {
-    const auto value = property(busName, rootInterface, QStringLiteral("Identity"));
-    if (!value || value->metaType() != QMetaType::fromType<QString>())
-        return std::nullopt;
-    return value->toString();
+    const auto* player = find(busName);
+    return player ? player->identity : std::nullopt;
 }
 
-std::optional<std::int32_t> MprisPlayers::processIdentifier(const QString& busName)
+std::optional<std::int32_t> MprisPlayers::processIdentifier(const QString& busName) const
 {
-    const auto pid = firstArgument(callBus(QStringLiteral("GetConnectionUnixProcessID"), { busName }));
-    if (!pid || pid->metaType() != QMetaType::fromType<uint>() || pid->toUInt() > uint(INT32_MAX))
-        return std::nullopt;
-    return static_cast<std::int32_t>(pid->toUInt());
+    const auto* player = find(busName);
+    return player ? player->pid : std::nullopt;
 }
 
 bool MprisPlayers::raise(const QString& busName)
 {
-    return bool(bus_.call(QDBusMessage::createMethodCall(busName, objectPath, rootInterface, QStringLiteral("Raise"))));
+    return find(busName) && connection_->send(QDBusMessage::createMethodCall(busName, objectPath, rootInterface, QStringLiteral("Raise")));
 }
 
 } // namespace tovrinel

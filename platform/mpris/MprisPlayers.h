@@ -1,14 +1,18 @@
 #pragma once
 
-#include "platform/mpris/BoundedBus.h"
-#include "platform/qt/LoopTurn.h"
 #include "platform/mpris/PlayerRole.h"
 #include "platform/mpris/PlayerTrack.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 namespace tovrinel {
@@ -19,54 +23,95 @@ enum class PlayerCommand {
     previous,
 };
 
-// The MPRIS media players on a bus and the roles they take. Spotify's role belongs to the
-// Spotify client's bus name; the Music app's role to any other player, the playing one when
-// there are several, else the first by bus name. All calls are bounded by BoundedBus. The
-// list of players and what each says about its track are asked once per turn of the event
-// loop: one refresh sees one state of each player (a track cannot change between its status
-// and its artwork), and a later turn asks again.
-class MprisPlayers {
+// The MPRIS media players on a bus, followed from the bus's own signals: NameOwnerChanged for
+// players coming and going, PropertiesChanged for what each says about its track. A new
+// player is read once, all its properties at once and without waiting; until it answers it
+// takes no role, a player that answers late is taken in then, one that never answers costs
+// nothing more, and one that leaves is forgotten, whatever was still on its way. So every
+// question below is answered from memory; only commands go out, without waiting either.
+//
+// Roles: Spotify's belongs to the Spotify client's bus names; the Music app's to the other
+// players, except proxies that mirror another player (playerctld). Among several players of a
+// role the one that is playing wins, else one that is paused, else one that is stopped, ties
+// by bus name.
+class MprisPlayers : public QObject {
+    Q_OBJECT
+
 public:
-    explicit MprisPlayers(QDBusConnection connection, BusLimits limits = {});
+    // A first reading not answered within the timeout is given up and the player left out.
+    static constexpr std::chrono::milliseconds defaultReadingTimeout { 10000 };
+
+    // Follows nothing until attached to a bus.
+    explicit MprisPlayers(std::chrono::milliseconds readingTimeout = defaultReadingTimeout);
+    explicit MprisPlayers(const QDBusConnection& connection, std::chrono::milliseconds readingTimeout = defaultReadingTimeout);
+    ~MprisPlayers() override;
+
+    // Starts following the players on this bus, forgetting those of any earlier one.
+    void attach(const QDBusConnection& connection);
+    // Forgets every player: the bus is gone.
+    void detach();
+    // Whether the list of players and every first reading are in: for tests that start
+    // players and then ask.
+    bool isSettled() const;
+    // The bus names of the players known now, in name order.
+    QStringList busNames() const;
 
     struct Present {
         std::optional<QString> music;
         std::optional<QString> spotify;
     };
     // The bus names that take the two roles now.
-    Present present();
-    std::optional<QString> player(PlayerRole role);
+    Present present() const;
+    std::optional<QString> player(PlayerRole role) const;
 
-    // The track of the role's player; nothing when no player takes the role or it did not answer.
-    std::optional<PlayerTrack> track(PlayerRole role);
-    // Whether the role's player took the command.
+    // The track of the role's player; nothing when no player takes the role.
+    std::optional<PlayerTrack> track(PlayerRole role) const;
+    // Whether the command went out to the role's player.
     bool send(PlayerRole role, PlayerCommand command);
 
     // About one player, by bus name.
-    bool isPresent(const QString& busName);
-    std::optional<QString> identity(const QString& busName);
-    std::optional<std::int32_t> processIdentifier(const QString& busName);
+    bool isPresent(const QString& busName) const;
+    std::optional<QString> identity(const QString& busName) const;
+    std::optional<std::int32_t> processIdentifier(const QString& busName) const;
     bool raise(const QString& busName);
 
     static bool isSpotify(const QString& busName);
+    static bool isProxy(const QString& busName);
+
+private slots:
+    void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated, const QDBusMessage& message);
 
 private:
-    struct TurnMemo {
-        std::uint64_t turn = 0;
-        std::optional<QStringList> names;
-        QHash<QString, std::optional<QVariantMap>> properties;
+    enum class Reading {
+        pending,
+        answered,
+        unanswered,
     };
-    TurnMemo& memo();
-    // The properties of the player's org.mpris.MediaPlayer2.Player interface.
-    std::optional<QVariantMap> playerProperties(const QString& busName);
-    QStringList playerNames();
-    std::optional<QString> choose(const QStringList& candidates);
-    std::optional<QVariant> property(const QString& busName, const QString& interface, const QString& name);
-    std::optional<QDBusMessage> callBus(const QString& method, const QVariantList& arguments);
+    struct Player {
+        std::uint64_t generation = 0;
+        QString owner; // the unique name; known once it answered or came with NameOwnerChanged
+        Reading reading = Reading::pending;
+        QVariantMap properties;
+        PlayerTrack track;
+        std::optional<QString> identity;
+        std::optional<std::int32_t> pid;
+        int waiting = 0; // calls still out to it or about it
+    };
 
-    BoundedBus bus_;
-    LoopTurn turn_;
-    TurnMemo memo_;
+    void listPlayers();
+    void add(const QString& busName, const QString& owner);
+    void read(const QString& busName);
+    template <class Answer>
+    void ask(const QDBusMessage& message, const QString& busName, Answer answer);
+    const Player* find(const QString& busName) const;
+
+    std::chrono::milliseconds readingTimeout_;
+    std::optional<QDBusConnection> connection_;
+    std::uint64_t generations_ = 0; // of players, so that each one's answers are told apart
+    std::uint64_t attachments_ = 0; // of the bus, for the answers about the bus itself
+    bool listed_ = false;
+    std::map<QString, Player> players_; // by bus name, so ties go by name
 };
 
 } // namespace tovrinel

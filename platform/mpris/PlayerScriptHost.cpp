@@ -2,7 +2,6 @@
 
 #include "core/PlayerScripts.h"
 #include "core/StatusReply.h"
-#include "platform/mpris/ArtUrl.h"
 
 namespace tovrinel {
 
@@ -87,7 +86,7 @@ std::optional<ScriptReply> PlayerScriptHost::artwork(PlayerRole role)
     // The script answers an empty text when there is no picture to give.
     if (track->state == PlayerTrack::State::stopped || !track->hasTrack)
         return textReply({});
-    auto bytes = ArtUrl::read(track->artUrl);
+    auto bytes = art_.read(track->artUrl);
     if (!bytes)
         return textReply({});
     return ScriptReply { std::nullopt, std::move(*bytes) };

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/ScriptRunner.h"
+#include "platform/mpris/ArtCache.h"
 #include "platform/mpris/MprisPlayers.h"
 
 namespace tovrinel {
 
 // Runs the island's fixed player scripts against the MPRIS players: each script is
 // recognised by its exact text and carried out for the player of its role. Any other text
-// is no script this host can run.
+// is no script this host can run. Status and artwork are answered from what the players
+// already told (see MprisPlayers), so they send nothing; a command goes out without waiting.
 class PlayerScriptHost : public ScriptRunner {
 public:
     explicit PlayerScriptHost(MprisPlayers& players);
@@ -20,6 +22,7 @@ private:
     std::optional<ScriptReply> command(PlayerRole role, PlayerCommand command);
 
     MprisPlayers& players_;
+    ArtCache art_;
 };
 
 } // namespace tovrinel

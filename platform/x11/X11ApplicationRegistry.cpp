@@ -1,17 +1,16 @@
 #include "platform/x11/X11ApplicationRegistry.h"
 
 #include "platform/xdg/DesktopEntryIndex.h"
-#include "platform/x11/WindowProcess.h"
+#include "platform/x11/X11ClientList.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11RunningApplication.h"
-#include "platform/x11/X11WindowQuery.h"
+
+#include "platform/xdg/ThemeIcons.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 
-#include <unistd.h>
-
-#include <climits>
 #include <cmath>
 #include <map>
 #include <string>
@@ -21,7 +20,6 @@ namespace tovrinel {
 namespace {
 
 constexpr int drawnIconSize = 36;
-constexpr std::uint32_t largestList = 1 << 16;
 
 int scaledIconSize()
 {
@@ -30,12 +28,11 @@ int scaledIconSize()
     return int(std::lround(drawnIconSize * (screen ? screen->devicePixelRatio() : 1.0)));
 }
 
-std::string thisMachine()
+// The theme the desktop chose, as Qt's platform theme reads it; hicolor without one.
+std::string userIconTheme()
 {
-    char name[HOST_NAME_MAX + 1] {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return name;
+    const auto name = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName() : QString();
+    return name.isEmpty() ? std::string("hicolor") : name.toStdString();
 }
 
 } // namespace
@@ -47,39 +44,38 @@ X11ApplicationRegistry::X11ApplicationRegistry()
 
 X11ApplicationRegistry::X11ApplicationRegistry(int iconPixelSize, std::vector<std::filesystem::path> applicationFolders)
     : desktop_(std::make_shared<DesktopEntryIndex>(std::move(applicationFolders)))
+    , icons_(std::make_shared<ThemeIcons>(IconTheme(userIconTheme(), IconTheme::standardFolders())))
     , iconPixelSize_(iconPixelSize)
 {
 }
 
 X11ApplicationRegistry::~X11ApplicationRegistry() = default;
 
-std::shared_ptr<X11Connection> X11ApplicationRegistry::connection()
+X11Connection* X11ApplicationRegistry::connection()
 {
     // A server that went away may come back (a restarted session); try again on each call.
-    if (!x_ || x_->broken())
+    if (!x_ || x_->broken()) {
+        clients_.reset();
+        apps_.clear();
         x_ = X11Connection::open();
-    return x_;
+        if (x_)
+            clients_ = std::make_shared<X11ClientList>(x_);
+    }
+    return x_.get();
 }
 
-std::vector<std::shared_ptr<X11RunningApplication>> X11ApplicationRegistry::applications()
+const std::vector<std::shared_ptr<X11RunningApplication>>& X11ApplicationRegistry::applications()
 {
-    const auto x = connection();
-    if (!x)
-        return {};
-    x->discardEvents();
-    desktop_->refreshIfChanged();
+    if (!connection())
+        return apps_;
+    if (desktop_->refreshIfChanged())
+        icons_->forget();
+    const int iconSize = iconPixelSize_ > 0 ? iconPixelSize_ : scaledIconSize();
+    clients_->catchUp(iconSize);
+    if (!apps_.empty() && clients_->generation() == builtFrom_)
+        return apps_;
+    builtFrom_ = clients_->generation();
 
-    auto& ewmh = x->ewmh();
-    const auto clients = x->property(x->requestProperty(x->root(), ewmh._NET_CLIENT_LIST, largestList));
-    if (!clients)
-        return {};
-
-    // All questions first, then all answers: one round trip to the server for the lot.
-    std::vector<X11WindowQuery> queries;
-    for (auto window : clients->values())
-        queries.emplace_back(*x, window);
-
-    const auto host = thisMachine();
     struct Group {
         std::int32_t pid;
         std::vector<X11ClientWindow> windows;
@@ -87,30 +83,25 @@ std::vector<std::shared_ptr<X11RunningApplication>> X11ApplicationRegistry::appl
     std::vector<Group> groups;
     // Known processes by pid; unknown ones by their client leader (or window), kept apart.
     std::map<std::pair<bool, std::uint32_t>, std::size_t> groupOf;
-    for (auto& query : queries) {
-        auto answer = query.answer(*x);
-        if (!answer)
-            continue; // the window went away while we asked
-        const auto pid = windowProcess(answer->serverPid, answer->netWmPid, answer->clientMachine, host);
-        const std::uint32_t leader = answer->leader != XCB_WINDOW_NONE ? answer->leader : answer->window.id;
-        const auto key = pid > 0 ? std::pair(true, std::uint32_t(pid)) : std::pair(false, leader);
+    for (auto& client : clients_->clients()) {
+        const std::uint32_t leader = client.leader != XCB_WINDOW_NONE ? client.leader : client.window.id;
+        const auto key = client.pid > 0 ? std::pair(true, std::uint32_t(client.pid)) : std::pair(false, leader);
         auto [it, added] = groupOf.emplace(key, groups.size());
         if (added)
-            groups.push_back({ pid, {} });
-        groups[it->second].windows.push_back(std::move(answer->window));
+            groups.push_back({ client.pid, {} });
+        groups[it->second].windows.push_back(std::move(client.window));
     }
 
-    const int iconSize = iconPixelSize_ > 0 ? iconPixelSize_ : scaledIconSize();
-    std::vector<std::shared_ptr<X11RunningApplication>> apps;
-    apps.reserve(groups.size());
+    apps_.clear();
+    apps_.reserve(groups.size());
     for (auto& group : groups)
-        apps.push_back(std::make_shared<X11RunningApplication>(x, desktop_, group.pid, std::move(group.windows), iconSize));
-    return apps;
+        apps_.push_back(std::make_shared<X11RunningApplication>(x_, clients_, desktop_, icons_, group.pid, std::move(group.windows), iconSize));
+    return apps_;
 }
 
 std::vector<RunningApplicationPtr> X11ApplicationRegistry::runningApplications()
 {
-    auto apps = applications();
+    const auto& apps = applications();
     return { apps.begin(), apps.end() };
 }
 
@@ -123,6 +114,11 @@ RunningApplicationPtr X11ApplicationRegistry::runningApplication(std::int32_t pr
             return app->isTerminated() ? nullptr : app;
     }
     return nullptr;
+}
+
+std::uint64_t X11ApplicationRegistry::repliesAwaited() const
+{
+    return x_ ? x_->repliesAwaited() : 0;
 }
 
 } // namespace tovrinel

@@ -9,6 +9,8 @@
 namespace tovrinel {
 
 class DesktopEntryIndex;
+class ThemeIcons;
+class X11ClientList;
 class X11Connection;
 class X11RunningApplication;
 
@@ -19,12 +21,17 @@ class X11RunningApplication;
 // grouped by their WM_CLIENT_LEADER (else stand alone) under process id 0, and are never
 // regular. Without a display, or without a window manager that publishes the list, there are
 // no applications.
+//
+// The windows are followed from the server's events (see X11ClientList), and the entries are
+// made again only when something changed, so a listing when nothing changed costs no round
+// trip to the server.
 class X11ApplicationRegistry : public ApplicationRegistry {
 public:
     // Icons for the 36-point drawn size at the primary screen's scale of the moment (1 without
     // a Qt Gui application), names from the standard desktop-entry folders.
     X11ApplicationRegistry();
-    // Icons nearest iconPixelSize pixels, names from these folders only.
+    // Icons nearest iconPixelSize pixels, names from these folders only; theme icons from the
+    // standard icon folders either way.
     X11ApplicationRegistry(int iconPixelSize, std::vector<std::filesystem::path> applicationFolders);
     ~X11ApplicationRegistry() override;
 
@@ -32,12 +39,19 @@ public:
     // Nothing for 0, for a process that shows no listed window, or one that has ended.
     RunningApplicationPtr runningApplication(std::int32_t processIdentifier) override;
 
+    // How many replies of the server were waited for so far, for the benchmarks.
+    std::uint64_t repliesAwaited() const;
+
 private:
-    std::shared_ptr<X11Connection> connection();
-    std::vector<std::shared_ptr<X11RunningApplication>> applications();
+    X11Connection* connection();
+    const std::vector<std::shared_ptr<X11RunningApplication>>& applications();
 
     std::shared_ptr<X11Connection> x_;
+    std::shared_ptr<X11ClientList> clients_;
+    std::uint64_t builtFrom_ = 0; // the generation of the picture apps_ were made from
+    std::vector<std::shared_ptr<X11RunningApplication>> apps_;
     std::shared_ptr<DesktopEntryIndex> desktop_;
+    std::shared_ptr<ThemeIcons> icons_;
     int iconPixelSize_; // 0: follow the screen's scale
 };
 

@@ -73,6 +73,7 @@ xcb_get_property_cookie_t X11Connection::requestProperty(xcb_window_t window, xc
 
 std::optional<X11Property> X11Connection::property(xcb_get_property_cookie_t cookie)
 {
+    ++repliesAwaited_;
     xcb_generic_error_t* error = nullptr;
     auto* reply = xcb_get_property_reply(c_, cookie, &error);
     std::free(error);
@@ -93,6 +94,7 @@ std::optional<std::uint32_t> X11Connection::owner(OwnerRequest request)
 {
     if (!request.sent)
         return std::nullopt;
+    ++repliesAwaited_;
     xcb_generic_error_t* error = nullptr;
     auto reply = owned(xcb_res_query_client_ids_reply(c_, request.cookie, &error));
     std::free(error);
@@ -117,20 +119,30 @@ xcb_timestamp_t X11Connection::serverTime()
     }
     xcb_change_property(c_, XCB_PROP_MODE_APPEND, clockWindow_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(c_);
-    while (auto event = owned(xcb_wait_for_event(c_))) {
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            continue;
+    ++repliesAwaited_;
+    while (Event event { xcb_wait_for_event(c_) }) {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-        if (notify->window == clockWindow_)
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->window == clockWindow_)
             return notify->time;
+        // Others' news is kept for whoever follows the windows.
+        held_.push_back(std::move(event));
     }
     return XCB_CURRENT_TIME;
 }
 
-void X11Connection::discardEvents()
+X11Connection::Event X11Connection::nextEvent()
 {
-    while (auto event = owned(xcb_poll_for_event(c_))) {
+    if (!held_.empty()) {
+        auto event = std::move(held_.front());
+        held_.pop_front();
+        return event;
     }
+    return Event { xcb_poll_for_event(c_) };
+}
+
+void X11Connection::selectEvents(xcb_window_t window, std::uint32_t mask)
+{
+    xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
 }
 
 } // namespace tovrinel

@@ -6,6 +6,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <cstdlib>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -45,8 +47,20 @@ public:
 
     // The server's time now, for requests that must carry a real timestamp.
     xcb_timestamp_t serverTime();
-    // Drops events and errors of unchecked requests that nobody waits for.
-    void discardEvents();
+
+    struct FreeEvent {
+        void operator()(xcb_generic_event_t* event) const { std::free(event); }
+    };
+    using Event = std::unique_ptr<xcb_generic_event_t, FreeEvent>;
+    // The next event (or error of an unchecked request) that has arrived, without waiting;
+    // null when there is none.
+    Event nextEvent();
+    int fileDescriptor() const { return xcb_get_file_descriptor(c_); }
+    // Asks the server for events of these kinds on the window; an error if it is gone.
+    void selectEvents(xcb_window_t window, std::uint32_t mask);
+
+    // How many replies were waited for so far: none means no round trip to the server.
+    std::uint64_t repliesAwaited() const { return repliesAwaited_; }
 
 private:
     X11Connection(xcb_connection_t* c, int screen);
@@ -59,6 +73,8 @@ private:
     xcb_atom_t clientLeader_ = XCB_ATOM_NONE;
     bool ownersKnown_ = false;
     xcb_window_t clockWindow_ = XCB_WINDOW_NONE;
+    std::deque<Event> held_; // events that arrived while serverTime() waited for its own
+    std::uint64_t repliesAwaited_ = 0;
 };
 
 } // namespace tovrinel

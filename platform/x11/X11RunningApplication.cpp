@@ -1,9 +1,9 @@
 #include "platform/x11/X11RunningApplication.h"
 
+#include "platform/linux/ProcessWatch.h"
 #include "platform/xdg/DesktopEntryIndex.h"
-#include "platform/x11/NetWmIcon.h"
-#include "platform/linux/SmallFile.h"
-#include "platform/xdg/ThemeIcon.h"
+#include "platform/xdg/ThemeIcons.h"
+#include "platform/x11/X11ClientList.h"
 #include "platform/x11/X11Connection.h"
 
 #include <unistd.h>
@@ -15,8 +15,6 @@ namespace tovrinel {
 
 namespace {
 
-// Enough for one 1024 × 1024 picture with smaller ones beside it.
-constexpr std::uint32_t largestIcon = 1 << 20;
 constexpr std::uint32_t largestList = 1 << 16;
 
 bool contains(const std::vector<xcb_window_t>& windows, xcb_window_t window)
@@ -26,15 +24,21 @@ bool contains(const std::vector<xcb_window_t>& windows, xcb_window_t window)
 
 } // namespace
 
-X11RunningApplication::X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<const DesktopEntryIndex> desktop,
-    std::int32_t pid, std::vector<X11ClientWindow> windows, int iconPixelSize)
+X11RunningApplication::X11RunningApplication(std::shared_ptr<X11Connection> x, std::shared_ptr<X11ClientList> clients,
+    std::shared_ptr<const DesktopEntryIndex> desktop, std::shared_ptr<ThemeIcons> icons, std::int32_t pid,
+    std::vector<X11ClientWindow> windows, int iconPixelSize)
     : x_(std::move(x))
+    , clients_(std::move(clients))
     , desktop_(std::move(desktop))
+    , icons_(std::move(icons))
     , pid_(pid)
+    , process_(pid > 0 ? std::make_unique<ProcessWatch>(pid) : nullptr)
     , windows_(std::move(windows))
     , iconPixelSize_(iconPixelSize)
 {
 }
+
+X11RunningApplication::~X11RunningApplication() = default;
 
 ActivationPolicy X11RunningApplication::activationPolicy() const
 {
@@ -46,17 +50,7 @@ ActivationPolicy X11RunningApplication::activationPolicy() const
 
 bool X11RunningApplication::isTerminated() const
 {
-    if (pid_ <= 0)
-        return false;
-    const auto stat = readSmallFile("/proc/" + std::to_string(pid_) + "/stat");
-    if (!stat)
-        return true;
-    // "pid (command) state ...": the command may itself hold parentheses and spaces.
-    const auto close = stat->rfind(')');
-    if (close == std::string::npos || close + 2 >= stat->size())
-        return true;
-    const char state = (*stat)[close + 2];
-    return state == 'Z' || state == 'X';
+    return pid_ > 0 && process_->hasEnded();
 }
 
 X11RunningApplication::RootView X11RunningApplication::rootPropertyWithLiveWindows(xcb_atom_t property, std::uint32_t maxValues) const
@@ -77,8 +71,10 @@ X11RunningApplication::RootView X11RunningApplication::rootPropertyWithLiveWindo
 
 bool X11RunningApplication::isActive() const
 {
-    const auto [active, live] = rootPropertyWithLiveWindows(x_->ewmh()._NET_ACTIVE_WINDOW, 1);
-    return active && active->exists() && contains(live, active->first());
+    // Nothing is asked of the server unless its events said the picture changed.
+    clients_->catchUp(iconPixelSize_);
+    const auto active = clients_->activeWindow();
+    return active != XCB_WINDOW_NONE && std::any_of(windows_.begin(), windows_.end(), [&](const X11ClientWindow& w) { return w.id == active; });
 }
 
 std::shared_ptr<const DesktopEntry> X11RunningApplication::desktopEntry() const
@@ -106,14 +102,11 @@ std::optional<std::string> X11RunningApplication::localizedName() const
 ImagePtr X11RunningApplication::icon() const
 {
     for (const auto& window : windows_) {
-        const auto property = x_->property(x_->requestProperty(window.id, x_->ewmh()._NET_WM_ICON, largestIcon));
-        if (!property)
-            continue;
-        if (auto image = netWmIcon(property->values(), iconPixelSize_))
-            return image;
+        if (window.icon)
+            return window.icon;
     }
     if (const auto entry = desktopEntry())
-        return themeIcon(entry->icon, iconPixelSize_);
+        return icons_->icon(entry->icon, iconPixelSize_);
     return nullptr;
 }
 

@@ -37,15 +37,31 @@ bool sameTime(const std::optional<std::timespec>& a, const std::optional<std::ti
     return a->tv_sec == b->tv_sec && a->tv_nsec == b->tv_nsec;
 }
 
-// The folders of the tree, the root first; links to folders are not followed.
+// Every entry of the tree under root, folders before what they hold; links to folders are not
+// followed. A folder that cannot be read is skipped with what it holds, and the walk goes on.
+template <class Visit>
+void walk(const std::filesystem::path& folder, Visit& visit)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        const bool isFolder = it->is_directory(kind) && !it->is_symlink(kind);
+        visit(*it, isFolder);
+        if (isFolder)
+            walk(it->path(), visit);
+    }
+}
+
+// The folders of the tree, the root first.
 std::vector<std::filesystem::path> foldersUnder(const std::filesystem::path& root)
 {
     std::vector<std::filesystem::path> folders { root };
-    std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error))
-            folders.push_back(it->path());
-    }
+    auto collect = [&](const std::filesystem::directory_entry& entry, bool isFolder) {
+        if (isFolder)
+            folders.push_back(entry.path());
+    };
+    walk(root, collect);
     return folders;
 }
 
@@ -90,7 +106,7 @@ std::vector<DesktopEntryIndex::Stamp> DesktopEntryIndex::currentStamps() const
     return stamps;
 }
 
-void DesktopEntryIndex::refreshIfChanged()
+bool DesktopEntryIndex::refreshIfChanged()
 {
     // Any folder that appeared, vanished or changed shows up as a changed stamp of itself or
     // of its parent.
@@ -99,6 +115,7 @@ void DesktopEntryIndex::refreshIfChanged()
     });
     if (changed)
         rebuild();
+    return changed;
 }
 
 void DesktopEntryIndex::rebuild()
@@ -111,16 +128,17 @@ void DesktopEntryIndex::rebuild()
     for (const auto& root : roots_) {
         // Sorted, so that which of two entries wins does not depend on the file system's order.
         std::vector<std::pair<std::string, std::filesystem::path>> files;
-        std::error_code error;
-        for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-            const auto& path = it->path();
-            if (path.extension() != ".desktop" || !it->is_regular_file(error))
-                continue;
+        auto collect = [&](const std::filesystem::directory_entry& entry, bool) {
+            std::error_code error;
+            const auto& path = entry.path();
+            if (path.extension() != ".desktop" || !entry.is_regular_file(error))
+                return;
             // The id of "kde/editor.desktop" is "kde-editor".
             auto id = path.lexically_relative(root).replace_extension().string();
             std::replace(id.begin(), id.end(), '/', '-');
             files.emplace_back(std::move(id), path);
-        }
+        };
+        walk(root, collect);
         std::sort(files.begin(), files.end());
         for (auto& [id, path] : files) {
             if (!claimed.insert(id).second)

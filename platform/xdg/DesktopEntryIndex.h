@@ -27,7 +27,8 @@ public:
     // of $XDG_DATA_DIRS (/usr/local/share and /usr/share).
     static std::vector<std::filesystem::path> standardFolders();
 
-    void refreshIfChanged();
+    // Reads the folders again if one of them changed; true when it did.
+    bool refreshIfChanged();
 
     // The entry whose StartupWMClass is the window's class or instance, else the one whose id
     // is either of them, ignoring case; null when none matches.

@@ -40,9 +40,11 @@ TEST(SystemMetricsService, ProcessorLoadIsTheBusyShareSinceTheLastGoodReading)
         { "a failure between two good readings measures from the earlier one",
             { ticks(100, 50, 800, 0), failed, ticks(130, 50, 830, 0) }, { 0, 0, 50 } },
         { "counters beyond 32 bits", { ticks(huge - 10, 0, huge - 30, 0), ticks(huge, 0, huge, 0) }, { 0, 25 } },
-        // A counter that went backwards counts as no time, so the result stays a share.
-        { "user went backwards, system and idle grew", { ticks(100, 50, 800, 0), ticks(90, 60, 810, 0) }, { 0, 50 } },
-        { "idle went backwards, user grew", { ticks(100, 50, 800, 0), ticks(110, 50, 700, 0) }, { 0, 100 } },
+        // A counter that went backwards (a processor taken offline, a reset) starts afresh, like
+        // the first reading, rather than showing a false full load.
+        { "user went backwards, system and idle grew", { ticks(100, 50, 800, 0), ticks(90, 60, 810, 0) }, { 0, 0 } },
+        { "idle went backwards, user grew", { ticks(100, 50, 800, 0), ticks(110, 50, 700, 0) }, { 0, 0 } },
+        { "nice went backwards, the rest grew", { ticks(100, 50, 800, 9), ticks(200, 60, 900, 2) }, { 0, 0 } },
         { "every counter went backwards", { ticks(100, 50, 800, 3), ticks(10, 5, 80, 0) }, { 0, 0 } },
         { "a wrapped counter is a wrap from 2^64", { ticks(huge, 0, 0, 0), ticks(5, 0, 10, 0) }, { 0, 0 } },
         { "the reading after a backward one measures from it",

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 using namespace tovrinel;
 using tovrinel::test::FixtureDirectory;
@@ -200,4 +204,37 @@ TEST(DesktopEntryIndex, StandardFoldersFollowTheXdgVariables)
         ScopedVariable dataHome("XDG_DATA_HOME", c.dataHome), home("HOME", c.home), dataDirs("XDG_DATA_DIRS", c.dataDirs);
         EXPECT_EQ(DesktopEntryIndex::standardFolders(), c.expected);
     }
+}
+
+TEST(DesktopEntryIndex, AFolderItCannotReadIsSkippedAndTheWalkGoesOn)
+{
+    FixtureDirectory data;
+    // Enough entries that some come after the folder in whatever order the file system lists them.
+    constexpr int count = 40;
+    for (int i = 0; i < count; ++i)
+        data.write("applications/app" + std::to_string(i) + ".desktop", entryNamed("App " + std::to_string(i)));
+    const auto locked = data.folder("applications/locked");
+    data.write("applications/locked/inside.desktop", entryNamed("Inside"));
+    std::filesystem::permissions(data.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read
+            | std::filesystem::perms::group_exec | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+
+    // Root reads every folder, so the walk runs as nobody, in a child process of its own.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            std::_Exit(255);
+        DesktopEntryIndex index({ data.path() / "applications" });
+        index.refreshIfChanged();
+        int found = 0;
+        for (int i = 0; i < count; ++i)
+            found += index.find("app" + std::to_string(i), "") != nullptr;
+        std::_Exit(index.find("inside", "") ? 254 : found);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), count);
 }

@@ -24,6 +24,9 @@ TEST(IslandOnDesktop, TransportCommandsReachThePlayerAndTheFollowUpRefreshShowsI
 
     LinuxPorts platform;
     IslandModel model(platform.ports());
+    // The first refresh comes before the bus has answered; the next one shows the player.
+    ASSERT_TRUE(processEventsUntil([&] { return platform.isSettled(); }));
+    model.refreshUseful();
     ASSERT_TRUE(model.media().hasSession);
     EXPECT_EQ(model.media().title, "First | Track");
 

@@ -45,7 +45,7 @@ TEST(MprisPlayerRegistry, OneEntryPerRoleTheMusicAppFirst)
         for (const auto& name : c.busNames)
             players.push_back(startTestPlayer(name, { "--title", "T" }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(bundles(stack.registry.runningApplications()), c.entries);
+        EXPECT_EQ(bundles(stack.applications()), c.entries);
     }
 }
 
@@ -55,7 +55,7 @@ TEST(MprisPlayerRegistry, EntriesDescribeTheirPlayer)
     const auto mpv = startMpv({ makeTrack(dir.path() / "song.ogg", QStringLiteral("Song"), std::nullopt) });
     const auto spotifyPlayer = startTestPlayer("org.mpris.MediaPlayer2.spotify", { "--identity", "Spotify Test", "--title", "T" });
     NowPlayingStack stack;
-    const auto apps = stack.registry.runningApplications();
+    const auto apps = stack.applications();
     ASSERT_EQ(bundles(apps), (std::vector { music, spotify }));
 
     const auto& mpvEntry = *apps[0];
@@ -70,7 +70,7 @@ TEST(MprisPlayerRegistry, EntriesDescribeTheirPlayer)
     EXPECT_EQ(spotifyEntry.processIdentifier(), spotifyPlayer->processId());
     EXPECT_EQ(spotifyEntry.localizedName(), "Spotify Test");
     EXPECT_TRUE(spotifyEntry.activate(0));
-    EXPECT_TRUE(testPlayerCalls(spotifyPlayer->busName()).contains("org.mpris.MediaPlayer2.Raise"));
+    EXPECT_TRUE(processEventsUntil([&] { return testPlayerCalls(spotifyPlayer->busName()).contains("org.mpris.MediaPlayer2.Raise"); }));
 
     // Looked up by process.
     EXPECT_EQ(bundles({ stack.registry.runningApplication(std::int32_t(mpv->processId())) }), (std::vector { music }));
@@ -81,17 +81,19 @@ TEST(MprisPlayerRegistry, EntriesDescribeTheirPlayer)
     // An entry kept after its player ended tells so.
     const auto kept = apps[0];
     mpv->stop();
+    stack.settle(); // the bus's news of it reaches the island
     EXPECT_TRUE(kept->isTerminated());
     EXPECT_EQ(kept->processIdentifier(), 0);
     EXPECT_EQ(kept->localizedName(), std::nullopt);
     QCoreApplication::processEvents(); // the next refresh
-    EXPECT_EQ(bundles(stack.registry.runningApplications()), (std::vector { spotify }));
+    EXPECT_EQ(bundles(stack.applications()), (std::vector { spotify }));
 }
 
 TEST(CombinedApplicationRegistry, ListsEachRegistryInTurnAndLooksUpInEach)
 {
     const auto player = startTestPlayer("org.mpris.MediaPlayer2.spotify", { "--title", "T" });
     NowPlayingStack stack;
+    stack.settle();
     FakeRegistry windows;
     windows.add(11, "Files")->bundle = "files";
     windows.add(12, "Terminal")->bundle = "terminal";

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <QDBusConnection>
+#include <QDBusMessage>
+
 
 #include <sys/stat.h>
 
@@ -21,9 +22,6 @@ QString musicName(const char* suffix)
     return QStringLiteral("org.mpris.MediaPlayer2.tovrinel_") + QLatin1String(suffix);
 }
 
-// Far beyond what the bounds allow, far below the bus's own 25 s default.
-constexpr qint64 generousMs = 5000;
-
 } // namespace
 
 TEST(NowPlaying, MpvTakesPrecedenceOverSpotifyAndShowsItsCover)
@@ -35,16 +33,19 @@ TEST(NowPlaying, MpvTakesPrecedenceOverSpotifyAndShowsItsCover)
     ASSERT_FALSE(mpv->busName().isEmpty());
     ASSERT_FALSE(spotify->busName().isEmpty());
     NowPlayingStack stack;
-    const auto media = stack.snapshot();
+    MediaSnapshot media;
+    processEventsUntil([&] { return (media = stack.snapshot()).title == "Song"; });
     EXPECT_TRUE(media.hasSession);
     EXPECT_EQ(media.title, "Song");
     EXPECT_EQ(media.artist, "Band");
     EXPECT_TRUE(media.isPlaying);
     ASSERT_NE(media.artwork, nullptr);
-    EXPECT_EQ(media.artwork->width, 104);
-    EXPECT_EQ(media.artwork->height, 52);
-    // Spotify was never asked.
-    EXPECT_TRUE(testPlayerCalls(spotifyName).isEmpty());
+    // Decoded to fill the 104-pixel tile: the shorter side reaches it.
+    EXPECT_EQ(media.artwork->width, 208);
+    EXPECT_EQ(media.artwork->height, 104);
+    // Spotify was read once when it came, as every player is, and the refreshes asked it nothing.
+    const QString getAll = QStringLiteral("org.freedesktop.DBus.Properties.GetAll");
+    EXPECT_EQ(testPlayerCalls(spotifyName), (QStringList { getAll, getAll }));
 }
 
 TEST(NowPlaying, AStoppedPlayerHandsOverToSpotify)
@@ -59,7 +60,7 @@ TEST(NowPlaying, AStoppedPlayerHandsOverToSpotify)
     EXPECT_EQ(media.artwork, nullptr);
 }
 
-TEST(NowPlaying, TheMusicRoleGoesToThePlayingPlayerElseTheFirstByName)
+TEST(NowPlaying, TheMusicRoleGoesToThePlayingPlayerElseAPausedOneElseTheFirstByName)
 {
     const struct {
         const char* name;
@@ -70,7 +71,9 @@ TEST(NowPlaying, TheMusicRoleGoesToThePlayingPlayerElseTheFirstByName)
         { "the second plays", "Paused", "Playing", "B" },
         { "the first plays", "Playing", "Paused", "A" },
         { "neither plays", "Paused", "Paused", "A" },
-        { "the first is stopped", "Stopped", "Paused", "" },
+        { "a stopped one that sorts first does not hide a paused one", "Stopped", "Paused", "B" },
+        { "playing beats stopped", "Stopped", "Playing", "B" },
+        { "both stopped: nothing plays", "Stopped", "Stopped", "" },
     };
     NowPlayingStack stack;
     for (const auto& c : cases) {
@@ -83,36 +86,31 @@ TEST(NowPlaying, TheMusicRoleGoesToThePlayingPlayerElseTheFirstByName)
     }
 }
 
-TEST(NowPlaying, ASilentPlayerIsBoundedThenLeftAlone)
+TEST(NowPlaying, PlayerctldBesideRealPlayersPlaysNoRole)
 {
-    const auto silent = startTestPlayer(musicName("silent"), { "--silent" });
-    const auto spotify = startTestPlayer(spotifyName, { "--title", "Other" });
-    NowPlayingStack stack(BusLimits { .callTimeout = std::chrono::milliseconds(100), .turnBudget = std::chrono::milliseconds(300), .quarantine = std::chrono::milliseconds(1500) });
-
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(stack.snapshot().title, "Other");
-    EXPECT_LT(clock.elapsed(), generousMs);
-    const auto asked = testPlayerCalls(silent->busName()).size();
-    EXPECT_GE(asked, 1);
-
-    // While it is left alone, the island does not wait for it at all.
-    EXPECT_EQ(stack.snapshot().title, "Other");
-    EXPECT_EQ(testPlayerCalls(silent->busName()).size(), asked);
-
-    // After a while it gets another chance.
-    QThread::msleep(1600);
-    EXPECT_EQ(stack.snapshot().title, "Other");
-    EXPECT_GT(testPlayerCalls(silent->busName()).size(), asked);
+    // playerctld mirrors the player last active, under a name that sorts before the player's.
+    const auto player = startTestPlayer(musicName("real"), { "--status", "Paused", "--title", "Real" });
+    const auto proxy = std::make_unique<PlayerProcess>(QStringLiteral("playerctld"), QStringList(), QStringLiteral("org.mpris.MediaPlayer2.playerctld"));
+    ASSERT_FALSE(proxy->busName().isEmpty());
+    NowPlayingStack stack;
+    const auto media = stack.snapshot();
+    EXPECT_EQ(media.title, "Real");
+    const auto apps = stack.applications();
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0]->processIdentifier(), player->processId());
+    // The proxy alone is no player either.
+    player->stop();
+    EXPECT_FALSE(stack.snapshot().hasSession);
+    EXPECT_TRUE(stack.applications().empty());
 }
 
-TEST(NowPlaying, ManySilentPlayersShareOneDeadlinePerRefresh)
+TEST(NowPlaying, ASilentPlayerIsLeftOutAndCostsNothingAfterItsFirstTry)
 {
     std::vector<std::unique_ptr<PlayerProcess>> silent;
-    for (const char* suffix : { "s1", "s2", "s3", "s4", "s5", "s6" })
+    for (const char* suffix : { "s1", "s2", "s3" })
         silent.push_back(startTestPlayer(musicName(suffix), { "--silent" }));
     const auto spotify = startTestPlayer(spotifyName, { "--title", "Other" });
-    NowPlayingStack stack(BusLimits { .callTimeout = std::chrono::milliseconds(100), .turnBudget = std::chrono::milliseconds(250), .quarantine = std::chrono::milliseconds(60000) });
+    NowPlayingStack stack(std::chrono::milliseconds(1500));
     const auto callsToSilent = [&] {
         qsizetype calls = 0;
         for (const auto& player : silent)
@@ -120,42 +118,60 @@ TEST(NowPlaying, ManySilentPlayersShareOneDeadlinePerRefresh)
         return calls;
     };
 
-    // Each call waits up to 100 ms, and the calls of one refresh 250 ms together: the
-    // first refresh cannot have asked more than three of them.
-    QElapsedTimer clock;
-    clock.start();
-    stack.snapshot();
-    EXPECT_LT(clock.elapsed(), generousMs);
-    EXPECT_LE(callsToSilent(), 3);
-
-    // Each refresh sets a few more aside, until Spotify's track comes through.
-    bool shown = false;
-    for (int refresh = 0; refresh < 10 && !shown; ++refresh)
-        shown = stack.snapshot().title == "Other";
-    EXPECT_TRUE(shown);
+    // Spotify's track comes through while the silent ones are still being waited for.
+    EXPECT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Other"; }));
+    // Once given up, the silent ones are asked nothing more, however many refreshes follow.
+    ASSERT_TRUE(stack.settle());
     const auto calls = callsToSilent();
-    EXPECT_EQ(stack.snapshot().title, "Other");
+    EXPECT_EQ(calls, 2 * qsizetype(silent.size())) << "one reading of each interface's properties";
+    for (int refresh = 0; refresh < 5; ++refresh)
+        EXPECT_EQ(stack.snapshot().title, "Other");
     EXPECT_EQ(callsToSilent(), calls);
 }
 
-TEST(NowPlaying, APlayerThatLeavesMidCallHandsOver)
+TEST(NowPlaying, APlayerThatLeavesMidCallIsForgotten)
 {
     const auto leaving = startTestPlayer(musicName("leaving"), { "--exit-on-call" });
     const auto spotify = startTestPlayer(spotifyName, { "--title", "Other" });
     NowPlayingStack stack;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(stack.snapshot().title, "Other");
-    EXPECT_LT(clock.elapsed(), generousMs);
     EXPECT_TRUE(processEventsUntil([&] { return !leaving->isRunning(); }));
     EXPECT_EQ(stack.snapshot().title, "Other");
+    EXPECT_FALSE(stack.players.isPresent(musicName("leaving")));
 }
 
-TEST(NowPlaying, ASlowPlayerWithinTheBoundIsShown)
+TEST(NowPlaying, ASlowPlayerIsShownOnceItAnswers)
 {
-    const auto slow = startTestPlayer(musicName("slow"), { "--delay-ms", "30", "--title", "Slow" });
+    // Far slower than any bound a blocking call could afford.
+    const auto slow = startTestPlayer(musicName("slow"), { "--delay-ms", "1500", "--title", "Slow" });
     NowPlayingStack stack;
     EXPECT_EQ(stack.snapshot().title, "Slow");
+}
+
+TEST(NowPlaying, ChangesArriveAsSignalsAndARefreshAsksNothing)
+{
+    const auto player = startTestPlayer(musicName("followed"), { "--title", "Song" });
+    NowPlayingStack stack;
+    ASSERT_TRUE(stack.snapshot().isPlaying);
+    const auto asked = testPlayerCalls(player->busName());
+
+    // The player pauses because someone else told it to; its signal says so.
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(player->busName(), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Pause")));
+    EXPECT_TRUE(processEventsUntil([&] { return !stack.snapshotNow().isPlaying; }));
+    EXPECT_EQ(stack.snapshotNow().title, "Song");
+    // Only that command reached the player: the refreshes asked it nothing.
+    EXPECT_EQ(testPlayerCalls(player->busName()), asked + QStringList { "org.mpris.MediaPlayer2.Player.Pause" });
+}
+
+TEST(NowPlaying, MpvsTrackChangeShowsAtTheNextRefresh)
+{
+    FixtureDirectory dir;
+    const auto mpv = startMpv({ makeTrack(dir.path() / "1.ogg", QStringLiteral("One"), std::nullopt), makeTrack(dir.path() / "2.ogg", QStringLiteral("Two"), std::nullopt) });
+    ASSERT_FALSE(mpv->busName().isEmpty());
+    NowPlayingStack stack;
+    ASSERT_EQ(stack.snapshot().title, "One");
+    playerctl(mpv->busName(), { QStringLiteral("next") });
+    EXPECT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Two"; }));
 }
 
 TEST(NowPlaying, BadArtworkKeepsTheTrack)

@@ -48,7 +48,12 @@ TEST(PlayerScriptHost, StatusOfMpvKeepsEveryTitleWhole)
         const auto track = makeTrack(dir.path() / std::string(c.title ? "titled.ogg" : "untitled.ogg"), c.title, c.artist);
         const auto mpv = startMpv({ track });
         ASSERT_FALSE(mpv->busName().isEmpty());
-        const auto media = MediaService::parse(stack.status(PlayerRole::music));
+        // mpv tells its tags a moment after it took its name; the island shows them once told.
+        std::optional<MediaSnapshot> media;
+        processEventsUntil([&] {
+            media = MediaService::parse(stack.status(PlayerRole::music));
+            return media && media->title == c.expectedTitle && media->artist == c.expectedArtist;
+        });
         ASSERT_TRUE(media);
         EXPECT_EQ(media->title, c.expectedTitle);
         EXPECT_EQ(media->artist, c.expectedArtist);
@@ -71,7 +76,7 @@ TEST(PlayerScriptHost, CommandsDriveMpv)
 
     // Nothing takes Spotify's role: its commands fail and mpv is left alone.
     for (const auto script : { Scripts::spotifyPlayPause, Scripts::spotifyNextTrack, Scripts::spotifyPreviousTrack })
-        EXPECT_EQ(stack.host.execute(script), std::nullopt);
+        EXPECT_EQ(stack.execute(script), std::nullopt);
 
     const struct {
         std::string_view script;
@@ -87,7 +92,7 @@ TEST(PlayerScriptHost, CommandsDriveMpv)
     for (const auto& step : steps) {
         SCOPED_TRACE(testing::Message() << step.script << " -> " << step.status << " " << step.title);
         QCoreApplication::processEvents();
-        const auto reply = stack.host.execute(step.script);
+        const auto reply = stack.execute(step.script);
         ASSERT_TRUE(reply);
         EXPECT_FALSE(reply->stringValue);
         EXPECT_TRUE(processEventsUntil([&] { return status() == QLatin1String(step.status) && title() == QLatin1String(step.title); }))
@@ -106,7 +111,7 @@ TEST(PlayerScriptHost, ArtworkIsTheCoverFileBesideTheTrack)
     ASSERT_FALSE(mpv->busName().isEmpty());
     NowPlayingStack stack;
     QCoreApplication::processEvents();
-    const auto reply = stack.host.execute(Scripts::musicArtwork);
+    const auto reply = stack.execute(Scripts::musicArtwork);
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->stringValue);
     EXPECT_EQ(reply->data, fileBytes(cover));
@@ -118,7 +123,7 @@ TEST(PlayerScriptHost, ArtworkOfATrackWithoutACoverIsEmpty)
     const auto mpv = startMpv({ makeTrack(dir.path() / "song.ogg", QStringLiteral("Song"), std::nullopt) });
     ASSERT_FALSE(mpv->busName().isEmpty());
     NowPlayingStack stack;
-    const auto reply = stack.host.execute(Scripts::musicArtwork);
+    const auto reply = stack.execute(Scripts::musicArtwork);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->stringValue, "");
     EXPECT_TRUE(reply->data.empty());
@@ -154,7 +159,7 @@ TEST(PlayerScriptHost, ArtworkFromInlineDataAndNothingForWrongTypes)
     NowPlayingStack stack;
     {
         const auto player = startTestPlayer(otherPlayer, { "--title", "T", "--art-url", "data:image/png;base64,aGVsbG8=" });
-        const auto reply = stack.host.execute(Scripts::musicArtwork);
+        const auto reply = stack.execute(Scripts::musicArtwork);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->data, (std::vector<std::uint8_t> { 'h', 'e', 'l', 'l', 'o' }));
     }
@@ -163,7 +168,7 @@ TEST(PlayerScriptHost, ArtworkFromInlineDataAndNothingForWrongTypes)
         SCOPED_TRACE(options.join(' ').toStdString());
         const auto player = startTestPlayer(otherPlayer, options);
         QCoreApplication::processEvents();
-        const auto reply = stack.host.execute(Scripts::musicArtwork);
+        const auto reply = stack.execute(Scripts::musicArtwork);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->stringValue, "");
         EXPECT_TRUE(reply->data.empty());
@@ -174,13 +179,13 @@ TEST(PlayerScriptHost, RunsOnlyItsOwnScriptsByTheirExactText)
 {
     const auto player = startTestPlayer(otherPlayer, { "--title", "T" });
     NowPlayingStack stack;
-    ASSERT_TRUE(stack.host.execute(Scripts::musicStatus));
+    ASSERT_TRUE(stack.execute(Scripts::musicStatus));
     const std::string status(Scripts::musicStatus);
     for (const std::string& text : { std::string(), status + "\n", " " + status, status.substr(0, status.size() - 1),
              std::string("tell application \"Music\" to stop"), std::string("tell application \"music\" to playpause"),
              std::string("tell application \"Music\" to playpause\n") }) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(stack.host.execute(text), std::nullopt);
+        EXPECT_EQ(stack.execute(text), std::nullopt);
     }
     // None of them reached the player as a command.
     for (const auto& call : testPlayerCalls(otherPlayer))
@@ -192,6 +197,6 @@ TEST(PlayerScriptHost, NoPlayerNoScript)
     NowPlayingStack stack;
     for (const auto script : { Scripts::musicStatus, Scripts::spotifyStatus, Scripts::musicArtwork, Scripts::musicPlayPause, Scripts::spotifyNextTrack }) {
         SCOPED_TRACE(script);
-        EXPECT_EQ(stack.host.execute(script), std::nullopt);
+        EXPECT_EQ(stack.execute(script), std::nullopt);
     }
 }

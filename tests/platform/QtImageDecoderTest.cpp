@@ -56,7 +56,7 @@ std::vector<std::uint8_t> pngHeader(std::uint32_t width, std::uint32_t height)
 
 } // namespace
 
-TEST(QtImageDecoder, DecodesAtTheDrawnSizeKeepingTheAspectRatio)
+TEST(QtImageDecoder, DecodesToFillTheDrawnTileKeepingTheAspectRatio)
 {
     const struct {
         int width, height;
@@ -64,12 +64,14 @@ TEST(QtImageDecoder, DecodesAtTheDrawnSizeKeepingTheAspectRatio)
         int side;
         int expectedWidth, expectedHeight;
     } cases[] = {
-        { 1000, 500, "JPEG", 104, 104, 52 },
-        { 500, 1000, "PNG", 104, 52, 104 },
+        // The shorter side reaches the tile, so the wide cover is not scaled up when drawn.
+        { 1000, 500, "JPEG", 104, 208, 104 },
+        { 500, 1000, "PNG", 104, 104, 208 },
         { 1000, 1000, "JPEG", 156, 156, 156 },
         { 40, 30, "PNG", 104, 40, 30 }, // never enlarged
+        { 300, 60, "PNG", 104, 300, 60 }, // the shorter side is below the tile already
         { 104, 104, "BMP", 104, 104, 104 },
-        { 3000, 10, "PNG", 104, 104, 1 }, // never below one pixel
+        { 3000, 150, "PNG", 104, 2080, 104 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.format << " at " << c.side);
@@ -139,6 +141,33 @@ TEST(QtImageDecoder, AHugeDeclaredSizeGivesNothing)
     EXPECT_EQ(decoder.decode(pngHeader(0x7fffffff, 1)), nullptr);
 }
 
+namespace {
+
+// A GIF of a few dozen bytes: a logical screen of side × side pixels holding one 1 × 1 frame.
+std::vector<std::uint8_t> gifOnScreen(std::uint16_t side)
+{
+    std::vector<std::uint8_t> gif { 'G', 'I', 'F', '8', '9', 'a', std::uint8_t(side), std::uint8_t(side >> 8), std::uint8_t(side), std::uint8_t(side >> 8), 0, 0, 0 };
+    gif.insert(gif.end(), { 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 0, 0, 0, 0xff, 0xff, 0xff, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b });
+    return gif;
+}
+
+} // namespace
+
+TEST(QtImageDecoder, AGifWhoseLogicalScreenDwarfsItsFrameGivesNothing)
+{
+    // The reader declares the frame's size but would decode the whole screen, hundreds of
+    // megabytes for the larger ones; the buffer is held to what the declared size needs.
+    QtImageDecoder decoder(104);
+    for (const std::uint16_t side : { 4000, 9000, 65535 }) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(decoder.decode(gifOnScreen(side)), nullptr);
+    }
+    // A small screen is an ordinary picture.
+    const auto small = decoder.decode(gifOnScreen(1));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->width, 1);
+}
+
 TEST(QtImageDecoder, APictureAboveTheSizeLimitIsNotDecoded)
 {
     // Grey JPEGs decode scaled down within the reader's buffer limit, so only the declared
@@ -168,6 +197,25 @@ TEST(QtImageDecoder, APictureAboveTheSizeLimitIsNotDecoded)
     }
 }
 
+TEST(QtImageDecoder, ABigCoverIsDecodedOnceWhileItStaysTheSame)
+{
+    // Noise keeps the file large: about 6 MiB of PNG, past what was once kept.
+    QImage noise(1500, 1100, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            row[x] = (state = state * 1664525u + 1013904223u);
+    }
+    const auto big = encoded(noise, "PNG");
+    ASSERT_GT(big.size(), 4u * 1024 * 1024);
+    QtImageDecoder decoder(104);
+    const auto first = decoder.decode(big);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->height, 104);
+    EXPECT_EQ(decoder.decode(big), first);
+}
+
 TEST(QtImageDecoder, TheSameCoverAgainIsTheSamePictureAndAnotherIsDecoded)
 {
     QtImageDecoder decoder(104);
@@ -179,10 +227,10 @@ TEST(QtImageDecoder, TheSameCoverAgainIsTheSamePictureAndAnotherIsDecoded)
     QImage red(400, 200, QImage::Format_RGB32); // same size, other pixels
     red.fill(Qt::red);
     const auto changed = encoded(red, "PNG");
-    const auto other = decoder.decode(picture(100, 300, "PNG"));
+    const auto other = decoder.decode(picture(200, 600, "PNG"));
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, first);
-    EXPECT_EQ(other->height, 104);
+    EXPECT_EQ(other->width, 104);
     const auto redImage = decoder.decode(changed);
     ASSERT_NE(redImage, nullptr);
     EXPECT_NE(redImage->pixels[0], first->pixels[0]);

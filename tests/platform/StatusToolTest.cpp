@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -108,4 +109,36 @@ TEST(StatusTool, WithNothingRunningItPrintsTheNeutralValues)
     EXPECT_FALSE(report["media"].toObject()["hasSession"].toBool());
     EXPECT_TRUE(report["media"].toObject()["artwork"].isNull());
     EXPECT_TRUE(report["apps"].toArray().isEmpty());
+}
+
+TEST(StatusTool, WithoutAnXDisplayItPrintsTheRestAndSaysSo)
+{
+    for (const char* display : { ":999", "" }) {
+        SCOPED_TRACE(display);
+        QProcess status;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        if (*display)
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        else
+            environment.remove(QStringLiteral("DISPLAY"));
+        status.setProcessEnvironment(environment);
+        status.start(QStringLiteral(TOVRINEL_BIN_DIR "/tovrinel-status"), {});
+        ASSERT_TRUE(status.waitForFinished(20000));
+        EXPECT_EQ(status.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(status.exitCode(), 3);
+        EXPECT_TRUE(status.readAllStandardError().contains("no X display"));
+        const auto report = QJsonDocument::fromJson(status.readAllStandardOutput()).object();
+        EXPECT_TRUE(report["apps"].toArray().isEmpty());
+        EXPECT_TRUE(report["cpuText"].toString().startsWith("CPU  "));
+        EXPECT_FALSE(report["calendarTitle"].toString().isEmpty());
+    }
+}
+
+TEST(StatusTool, TheProcessorFigureAndItsTextAreOneSample)
+{
+    const auto report = runStatus();
+    const auto cpu = report["cpu"].toDouble(-1);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "CPU  %.0f%%", cpu);
+    EXPECT_EQ(report["cpuText"].toString().toStdString(), expected);
 }

@@ -10,11 +10,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace tovrinel;
 using namespace tovrinel::test;
@@ -362,9 +365,9 @@ TEST_F(RegistryTest, AnEntryWhoseWindowsWentAwayAnswersNeutrally)
         ASSERT_NE(stale, nullptr);
     }
     ASSERT_TRUE(eventually([&] { return display.clientNamed("gone") == 0; })); // its windows are destroyed
-    // What its windows said of themselves stays as it was read; the rest is asked anew.
+    // What its windows said of themselves (name, icon) stays as it was read; the rest is
+    // asked anew.
     EXPECT_EQ(stale->localizedName(), "Gone");
-    EXPECT_EQ(stale->icon(), nullptr);
     EXPECT_FALSE(stale->isActive());
     EXPECT_TRUE(stale->isTerminated());
     EXPECT_FALSE(stale->activate(0));
@@ -386,4 +389,123 @@ TEST(X11ApplicationRegistry, WithoutADisplayThereAreNoApplications)
         EXPECT_EQ(registry.runningApplication(::getpid()), nullptr);
         EXPECT_TRUE(AppsService::runningApps(registry, 6).empty());
     }
+}
+
+namespace {
+
+// A round trip on the test's own connection: what it asked before has been done, and the
+// events that caused have gone out to every client that follows them.
+void sync(TestDisplay& display)
+{
+    std::free(xcb_get_input_focus_reply(display.xcb(), xcb_get_input_focus(display.xcb()), nullptr));
+}
+
+} // namespace
+
+TEST_F(RegistryTest, AChangeShowsAtTheNextListingAndNoChangeAsksTheServerNothing)
+{
+    ForeignWindows first({ { wmClass("live-a", "LiveA") } });
+    ForeignWindows second({ { wmClass("live-b", "LiveB") } });
+    const auto a = first.windows()[0];
+    const auto b = second.windows()[0];
+    ASSERT_TRUE(listed({ a, b }));
+    // The window manager gives the focus to the window mapped last, perhaps a moment later;
+    // only then the first is activated.
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == b; }));
+    display.activate(a);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == a; }));
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "LiveA", "LiveB" }));
+
+    // Nothing changed: the listings read memory only.
+    const auto asked = registry.repliesAwaited();
+    for (int refresh = 0; refresh < 3; ++refresh)
+        EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "LiveA", "LiveB" }));
+    EXPECT_EQ(registry.repliesAwaited(), asked);
+
+    // Its class, which names it, changes.
+    const auto renamed = wmClass("live-b", "Renamed");
+    xcb_change_property(display.xcb(), XCB_PROP_MODE_REPLACE, b, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, std::uint32_t(renamed.size()), renamed.data());
+    sync(display);
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "LiveA", "Renamed" }));
+
+    // Its icon changes.
+    std::vector<std::uint32_t> icon { 36, 36 };
+    icon.insert(icon.end(), 36 * 36, 0xff00ff00u);
+    display.setIcon(b, icon);
+    sync(display);
+    const auto apps = AppsService::runningApps(registry, 6);
+    ASSERT_EQ(apps.size(), 2u);
+    ASSERT_NE(apps[1].icon, nullptr);
+    EXPECT_EQ(apps[1].icon->pixels.front(), 0xff00ff00u);
+
+    // The other one becomes active.
+    display.activate(b);
+    ASSERT_TRUE(eventually([&] { return display.activeWindow() == b; }));
+    EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Renamed", "LiveA" }));
+}
+
+TEST_F(RegistryTest, ThemeIconsComeAsSvgOrPngFromTheIconThemeAndNeverFromAFifo)
+{
+    qtTestApplication(); // icons are drawn with Qt Gui
+    // A private data folder with a theme that holds one icon only as SVG and one only as PNG.
+    data.write("share/icons/hicolor/index.theme",
+        "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps,48x48/apps\n\n"
+        "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    data.write("share/icons/hicolor/scalable/apps/tovrinel-vector.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><rect width=\"16\" height=\"16\" fill=\"#ff0000\"/></svg>\n");
+    QImage green(48, 48, QImage::Format_ARGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(QString::fromStdString((data.folder("share/icons/hicolor/48x48/apps") / "tovrinel-bitmap.png").string())));
+    const auto fifoInTheme = data.path() / "share/icons/hicolor/48x48/apps/tovrinel-fifo.png";
+    const auto fifoPath = data.path() / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifoInTheme.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fifoPath.c_str(), 0600), 0);
+    ScopedVariable dirs("XDG_DATA_DIRS", (data.path() / "share").c_str()), home("HOME", data.path().c_str()), dataHome("XDG_DATA_HOME", nullptr);
+
+    const struct {
+        const char* windowClass;
+        std::string icon;
+        std::optional<std::uint32_t> centre; // nothing: no icon
+    } cases[] = {
+        { "VectorApp", "tovrinel-vector", 0xffff0000u },
+        { "BitmapApp", "tovrinel-bitmap", 0xff00ff00u },
+        { "FifoPath", fifoPath.string(), std::nullopt },
+        { "FifoInTheme", "tovrinel-fifo", std::nullopt },
+        { "Missing", "tovrinel-nowhere", std::nullopt },
+    };
+    std::vector<std::unique_ptr<ChildProcess>> clients;
+    for (const auto& c : cases) {
+        data.write("applications/" + std::string(c.windowClass) + ".desktop",
+            "[Desktop Entry]\nType=Application\nName=" + std::string(c.windowClass) + "\nStartupWMClass=" + c.windowClass + "\nIcon=" + c.icon + "\n");
+        clients.push_back(xterm(std::string("icon-") + c.windowClass, c.windowClass));
+        ASSERT_TRUE(display.waitForClient(std::string("icon-") + c.windowClass)) << c.windowClass;
+    }
+    X11ApplicationRegistry themed(36, { applications });
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].windowClass);
+        const auto app = themed.runningApplication(clients[i]->pid());
+        ASSERT_NE(app, nullptr);
+        const auto icon = app->icon();
+        ASSERT_EQ(icon != nullptr, cases[i].centre.has_value());
+        if (!icon)
+            continue;
+        EXPECT_EQ(icon->width, 36);
+        EXPECT_EQ(icon->height, 36);
+        EXPECT_EQ(icon->pixels[18 * 36 + 18], *cases[i].centre);
+    }
+}
+
+TEST_F(RegistryTest, AWindowManagerThatRestartsIsFollowed)
+{
+    ForeignWindows app({ { wmClass("restart-a", "Restarting") } });
+    ASSERT_TRUE(listed(app.windows()));
+    ASSERT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Restarting" }));
+    // openbox runs itself anew in place: it drops its list and writes it again.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openbox"), { QStringLiteral("--restart") }), 0);
+    ASSERT_TRUE(eventually([&] { return display.manages(app.windows()); }));
+    ASSERT_TRUE(eventually([&] { return names(AppsService::runningApps(registry, 6)) == Names { "Restarting" }; }));
+    // A window that comes after the restart is followed as well.
+    ForeignWindows later({ { wmClass("restart-b", "Later") } });
+    ASSERT_TRUE(listed(later.windows()));
+    EXPECT_TRUE(eventually([&] { return AppsService::runningApps(registry, 6).size() == 2; }));
 }

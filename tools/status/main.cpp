@@ -1,14 +1,20 @@
 // tovrinel-status: one reading of everything the island shows, through the island's own code
 // paths, printed as one JSON object. For when the island shows something unexpected.
+// Exit status 0; 3 when no X display could be reached, with everything else still printed
+// and a note on standard error. Neither a silent session bus nor a silent player holds it up.
 #include "core/BatteryService.h"
+#include "core/DisplayTexts.h"
 #include "core/IslandModel.h"
 #include "core/SystemMetricsService.h"
 #include "platform/LinuxPorts.h"
 #include "tools/status/JsonWriter.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +25,38 @@ namespace {
 
 // The processor is measured over this long, as the island measures it between two refreshes.
 constexpr int cpuIntervalMilliseconds = 500;
+// The longest the desktop is given to tell what it has (players answering their first
+// reading); a silent bus or player is then left out rather than waited for.
+constexpr int settleMilliseconds = 2000;
 
-void waitFor(int milliseconds)
+// Exit statuses.
+constexpr int complete = 0;
+constexpr int withoutDisplay = 3;
+
+// Runs the event loop for at least minimum and until done() holds or maximum has passed.
+template <class Done>
+void runEventsFor(int minimum, int maximum, Done done)
 {
+    QElapsedTimer clock;
+    clock.start();
     QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (clock.elapsed() >= maximum || (clock.elapsed() >= minimum && done()))
+            loop.quit();
+    });
+    tick.start(10);
     loop.exec();
+}
+
+bool displayReachable()
+{
+    if (!std::getenv("DISPLAY"))
+        return false;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return reachable;
 }
 
 void writeMedia(JsonWriter& json, const MediaSnapshot& media)
@@ -85,18 +117,24 @@ void writeApps(JsonWriter& json, const std::vector<AppInfo>& apps)
 
 int main(int argc, char** argv)
 {
-    // No window is shown; without a display the reading still works, with no applications.
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    // No window is shown; without a display the reading still works, with no applications,
+    // and says so.
+    const bool display = displayReachable();
+    if (!display) {
+        std::fprintf(stderr, "tovrinel-status: no X display can be reached (DISPLAY=%s); running applications are left out\n",
+            std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
     QGuiApplication app(argc, argv);
 
     LinuxPorts platform;
-    // The model's creation is the island's first refresh; it takes the first processor sample.
     IslandModel model(platform.ports());
     SystemMetricsService metrics(platform.ports().host);
     metrics.sampleCPU();
-    waitFor(cpuIntervalMilliseconds);
+    runEventsFor(cpuIntervalMilliseconds, settleMilliseconds, [&] { return platform.isSettled(); });
+    // One sample gives both the number and its text.
     const double cpu = metrics.sampleCPU();
+    const double ram = metrics.sampleRAM();
     model.refreshUseful();
 
     JsonWriter json;
@@ -106,15 +144,15 @@ int main(int argc, char** argv)
     json.key("cpu");
     json.value(cpu);
     json.key("ram");
-    json.value(metrics.sampleRAM());
+    json.value(ram);
     json.key("battery");
     writeBattery(json, BatteryService::sample(platform.ports().power));
     json.key("apps");
     writeApps(json, model.apps());
     json.key("cpuText");
-    json.value(model.cpuText());
+    json.value(DisplayTexts::cpuText(cpu));
     json.key("ramText");
-    json.value(model.ramText());
+    json.value(DisplayTexts::ramText(ram));
     json.key("batteryText");
     json.value(model.batteryText());
     json.key("calendarTitle");
@@ -124,5 +162,5 @@ int main(int argc, char** argv)
     json.endObject();
 
     std::printf("%s\n", json.text().c_str());
-    return 0;
+    return display ? complete : withoutDisplay;
 }

@@ -71,7 +71,7 @@ public:
             std::_Exit(0); // the caller is left without a reply
         if (b_.silent)
             return true;
-        const auto reply = answer(message);
+        const auto reply = answer(message, connection);
         if (b_.delayMs > 0)
             QTimer::singleShot(b_.delayMs, [connection, reply] { QDBusConnection(connection).send(reply); });
         else
@@ -127,7 +127,15 @@ private:
         return {};
     }
 
-    QDBusMessage answer(const QDBusMessage& message)
+    // As a real player tells its listeners.
+    void statusChanged(const QDBusConnection& connection) const
+    {
+        auto signal = QDBusMessage::createSignal(playerPath, propertiesInterface, QStringLiteral("PropertiesChanged"));
+        signal.setArguments({ playerInterface, QVariantMap { { QStringLiteral("PlaybackStatus"), b_.status } }, QStringList() });
+        QDBusConnection(connection).send(signal);
+    }
+
+    QDBusMessage answer(const QDBusMessage& message, const QDBusConnection& connection)
     {
         const auto args = message.arguments();
         const auto member = message.member();
@@ -142,6 +150,7 @@ private:
             return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), member);
         }
         if (message.interface() == playerInterface) {
+            const auto before = b_.status;
             if (member == QLatin1String("PlayPause"))
                 b_.status = b_.status == QLatin1String("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing");
             else if (member == QLatin1String("Play"))
@@ -150,6 +159,8 @@ private:
                 b_.status = QStringLiteral("Paused");
             else if (member == QLatin1String("Stop"))
                 b_.status = QStringLiteral("Stopped");
+            if (b_.status != before)
+                statusChanged(connection);
             return message.createReply();
         }
         if (message.interface() == rootInterface && member == QLatin1String("Raise"))

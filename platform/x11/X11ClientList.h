@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/x11/X11ClientWindow.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace tovrinel {
+
+class X11Connection;
+
+// The window manager's client windows as the island knows them, kept current from the X
+// server's property events: _NET_CLIENT_LIST and _NET_ACTIVE_WINDOW on the root window, and on
+// each client its class, type, state, process, leader and icon. catchUp() takes in the events
+// that arrived and reads again only what they say changed, so that when nothing changed it
+// makes no round trip to the server at all. A window that went away between its event and its
+// reading is simply gone; a window manager that restarts rewrites the list, which is read again.
+class X11ClientList {
+public:
+    X11ClientList(std::shared_ptr<X11Connection> x);
+    ~X11ClientList();
+    X11ClientList(const X11ClientList&) = delete;
+    X11ClientList& operator=(const X11ClientList&) = delete;
+
+    struct Client {
+        X11ClientWindow window;
+        std::int32_t pid = 0;                  // see windowProcess; 0 when unknown
+        xcb_window_t leader = XCB_WINDOW_NONE; // WM_CLIENT_LEADER
+    };
+
+    // Brings the picture up to date. Icons are decoded nearest iconPixelSize; another size
+    // reads them again.
+    void catchUp(int iconPixelSize);
+    // Changes whenever the picture changed.
+    std::uint64_t generation() const { return generation_; }
+
+    // In the order of the window manager's list.
+    std::vector<Client> clients() const;
+    // The active window while it is one of the clients; none otherwise (a window manager may
+    // still name a window that just went).
+    xcb_window_t activeWindow() const { return known_.contains(active_) ? active_ : xcb_window_t(XCB_WINDOW_NONE); }
+
+private:
+    struct Known {
+        Client client;
+        bool propertiesChanged = true;
+        bool iconChanged = true;
+    };
+    void takeInEvents();
+    void readRoot();
+    void readClients(int iconPixelSize);
+
+    std::shared_ptr<X11Connection> x_;
+    std::unique_ptr<QSocketNotifier> readable_;
+    std::vector<xcb_window_t> order_;
+    std::map<xcb_window_t, Known> known_;
+    xcb_window_t active_ = XCB_WINDOW_NONE;
+    bool listChanged_ = true;
+    bool activeChanged_ = true;
+    bool changed_ = true;
+    std::uint64_t generation_ = 0;
+    int iconPixelSize_ = 0;
+};
+
+} // namespace tovrinel

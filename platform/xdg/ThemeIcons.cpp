@@ -1,0 +1,43 @@
+#include "platform/xdg/ThemeIcons.h"
+
+#include "platform/linux/SmallFile.h"
+#include "platform/qt/QtImageDecoder.h"
+
+#include <sys/stat.h>
+
+namespace tovrinel {
+
+ThemeIcons::ThemeIcons(IconTheme theme)
+    : theme_(std::move(theme))
+{
+}
+
+ImagePtr ThemeIcons::icon(const std::string& icon, int pixelSize)
+{
+    if (icon.empty() || pixelSize <= 0)
+        return nullptr;
+    const auto key = std::pair(icon, pixelSize);
+    if (const auto known = known_.find(key); known != known_.end())
+        return known->second;
+    auto image = load(icon, pixelSize);
+    known_.emplace(key, image);
+    return image;
+}
+
+ImagePtr ThemeIcons::load(const std::string& icon, int pixelSize)
+{
+    const auto file = icon.front() == '/' ? std::optional<std::filesystem::path>(icon) : theme_.find(icon, pixelSize);
+    if (!file)
+        return nullptr;
+    // What the path is, before anything opens it: a FIFO would block the reader for good.
+    struct stat info {};
+    if (::stat(file->c_str(), &info) != 0 || !S_ISREG(info.st_mode) || std::size_t(info.st_size) > largestFile)
+        return nullptr;
+    const auto bytes = readSmallFile(*file, largestFile);
+    if (!bytes)
+        return nullptr;
+    QtImageDecoder decoder(pixelSize, QtImageDecoder::Scaling::fit);
+    return decoder.decode({ reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size() });
+}
+
+} // namespace tovrinel
