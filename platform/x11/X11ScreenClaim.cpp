@@ -71,7 +71,8 @@ X11ScreenClaim X11ScreenClaim::claim(const std::string& name)
         return held;
     }
     xcb_flush(c);
-    connection->discardEvents();
+    while (connection->nextEvent()) {
+    }
     return { Result::claimed, std::move(connection) };
 }
 
