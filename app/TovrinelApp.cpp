@@ -1,12 +1,14 @@
 // Process entry and the application delegate.
 #include "app/CommandLine.h"
 #include "app/NotchPanelController.h"
+#include "platform/dbus/BusGreeting.h"
 #include "platform/x11/X11ScreenClaim.h"
 #include "platform/xdg/AutostartEntry.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,19 @@ int switchAutostart(bool on)
     return 0;
 }
 
+// Qt's accessibility bridge connects to the session bus with a call that blocks until the
+// bus greets it, so a bus that accepts connections and never answers would hold the island's
+// start for 25 s. Such a bus serves no assistive technology either: the bridge is then
+// pointed at an address where nothing listens, and gives up at once. A bus that answers,
+// or none at all, is left to Qt.
+void keepAccessibilityOffASilentBus()
+{
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+        return;
+    if (BusGreeting::sessionBusAnswers(std::chrono::milliseconds(300)) == false)
+        qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/accessibility-bus");
+}
+
 } // namespace tovrinel
 
 int main(int argc, char** argv)
@@ -87,6 +102,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "; not starting another\n");
         return 0;
     }
+
+    tovrinel::keepAccessibilityOffASilentBus();
 
     // Qt is given no options to read: the ones above are the program's, and the island takes none.
     int qtArgc = 1;

@@ -1,5 +1,7 @@
 #include "platform/dbus/SessionBus.h"
 
+#include "platform/dbus/BusGreeting.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -17,41 +19,6 @@ namespace {
 
 const QString localPath = QStringLiteral("/org/freedesktop/DBus/Local");
 const QString localInterface = QStringLiteral("org.freedesktop.DBus.Local");
-
-// A non-blocking socket connected to the bus's, or -1.
-int connectedSocket(const BusAddress& address)
-{
-    sockaddr_un where {};
-    where.sun_family = AF_UNIX;
-    const std::size_t offset = address.abstract ? 1 : 0; // an abstract name starts with a zero byte
-    if (address.socket.size() + offset >= sizeof where.sun_path)
-        return -1;
-    std::memcpy(where.sun_path + offset, address.socket.data(), address.socket.size());
-    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + address.socket.size() + (address.abstract ? 0 : 1));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    // A Unix socket connects at once or not at all; a full backlog is a bus too busy to use now.
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&where), length) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The client's first words: a zero byte, then the request to authenticate as this user.
-std::string authenticationRequest()
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string request(1, '\0');
-    request += "AUTH EXTERNAL ";
-    for (const char c : std::to_string(::getuid())) {
-        request += digits[static_cast<unsigned char>(c) >> 4];
-        request += digits[static_cast<unsigned char>(c) & 15];
-    }
-    request += "\r\n";
-    return request;
-}
 
 } // namespace
 
@@ -76,12 +43,12 @@ SessionBus::~SessionBus()
 void SessionBus::attempt()
 {
     const auto address = BusAddress::session();
-    probe_ = address ? connectedSocket(*address) : -1;
+    probe_ = address ? BusGreeting::connectedSocket(*address) : -1;
     if (probe_ < 0) {
         tryAgainLater();
         return;
     }
-    const auto request = authenticationRequest();
+    const auto request = BusGreeting::authenticationRequest();
     if (::send(probe_, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
         probeFailed();
         return;

@@ -65,12 +65,13 @@ TEST(SessionBus, TheStatusToolDoesNotWaitForABusThatDoesNotAnswer)
     }
 }
 
-TEST(SessionBus, TheIslandPlacesItsPanelWithoutABus)
+TEST(SessionBus, TheIslandPlacesItsPanelWithoutABusThatAnswers)
 {
     qtTestApplication();
-    // A bus that accepts and stays silent is left out here: Qt's own accessibility bridge
-    // connects to the session bus from QGuiApplication::exec() and waits for it.
+    SilentBus silent;
     const BusCase cases[] = {
+        // Qt's accessibility bridge would wait 25 s for this one's greeting.
+        { "a bus that accepts and stays silent", silent.address() },
         { "an address where nothing listens", QStringLiteral("unix:path=/nonexistent/bus") },
         // Empty rather than unset: libdbus, inside Qt, would otherwise launch a bus of its own.
         { "no bus at all", QString() },
