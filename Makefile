@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test bench run clean
+.PHONY: all bootstrap build test bench run clean test-sanitize
 
 all: build
 
@@ -28,4 +28,15 @@ run: build
 	scripts/run-island $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD)
+
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# the first report ends the program that made it, so its test fails.
+SANITIZE_BUILD ?= build-sanitize
+test-sanitize: bootstrap
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRINEL_WERROR=ON -DTOVRINEL_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target tovrinel_tests
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/leaks.supp:print_suppressions=0 \
+		ctest --output-on-failure -j $(JOBS)
