@@ -171,3 +171,32 @@ TEST(FrameClock, AClockPutToSleepBeforeItHasALinkStartsPaused)
         EXPECT_TRUE(display.link()->added);
     }
 }
+
+// Each frame's timestamp is kept, whatever its step was cleaned to: the frame after a stall,
+// a backward step or a timestamp that is no number is measured from that frame.
+TEST(FrameClock, EveryFrameIsTheStartOfTheNextStep)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double d = 1.0 / 60;
+    struct Case {
+        const char* name;
+        std::vector<double> timestamps; // every frame reports the duration d
+        std::vector<double> steps;
+    };
+    const Case cases[] = {
+        { "steps other than the duration", { 5.0, 5.01, 5.0225 }, { d, 0.01, 0.0125 } },
+        { "after a stall", { 5.0, 5.2, 5.21 }, { d, d, 0.01 } },
+        { "after a step back", { 5.0, 4.9, 4.91 }, { d, d, 0.01 } },
+        { "after the same timestamp", { 5.0, 5.0, 5.01 }, { d, d, 0.01 } },
+        { "after a timestamp that is no number", { 5.0, nan, 5.01 }, { d, d, d } },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Clocked c;
+        for (double ts : k.timestamps)
+            c.display.link()->frame(ts, d);
+        ASSERT_EQ(c.steps.size(), k.steps.size());
+        for (size_t i = 0; i < k.steps.size(); ++i)
+            EXPECT_NEAR(c.steps[i], k.steps[i], 1e-9) << "frame " << i;
+    }
+}
