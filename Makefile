@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test bench run clean test-sanitize
+.PHONY: all bootstrap build test bench run clean test-sanitize fuzz
 
 all: build
 
@@ -28,7 +28,7 @@ run: build
 	scripts/run-island $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # the first report ends the program that made it, so its test fails.
@@ -39,3 +39,13 @@ test-sanitize: bootstrap
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer on every reader of outside text or bytes, FUZZ_SECONDS per target (make fuzz
+# FUZZ_SECONDS=3600 for an hour each; FUZZ_TARGETS=Utf8Fuzzer for one).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz: bootstrap
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOVRINEL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tovrinel_fuzzers
+	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
