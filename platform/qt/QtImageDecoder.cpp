@@ -33,6 +33,15 @@ ImagePtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes)
     return image;
 }
 
+QSize QtImageDecoder::fitted(QSize size) const
+{
+    const int longest = std::max(size.width(), size.height());
+    if (longest <= targetSide_)
+        return size;
+    const double scale = double(targetSide_) / longest;
+    return { std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))) };
+}
+
 ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes) const
 {
     if (bytes.empty())
@@ -48,15 +57,18 @@ ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes) const
     const auto size = reader.size();
     if (!size.isValid() || size.isEmpty() || static_cast<long long>(size.width()) * size.height() > maxSourcePixels)
         return nullptr;
-    const int longest = std::max(size.width(), size.height());
-    if (longest > targetSide_) {
-        const double scale = double(targetSide_) / longest;
-        reader.setScaledSize({ std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale))) });
-    }
+    if (const QSize drawn = fitted(size); drawn != size)
+        reader.setScaledSize(drawn);
 
     QImage picture;
     if (!reader.read(&picture))
         return nullptr;
+    // The declared size is not always what a reader decodes: a GIF declares its first frame
+    // and gives its whole screen. Hold the picture to the same bounds as a declared one.
+    if (static_cast<long long>(picture.width()) * picture.height() > maxSourcePixels)
+        return nullptr;
+    if (const QSize drawn = fitted(picture.size()); drawn != picture.size())
+        picture = picture.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return imageFromQImage(std::move(picture));
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/ImageDecoder.h"
 
+#include <QSize>
+
 #include <vector>
 
 namespace tovrinel {
@@ -28,6 +30,8 @@ public:
 
 private:
     ImagePtr decodeAnew(std::span<const std::uint8_t> bytes) const;
+    // The size a picture is drawn at: within targetSide on each side, aspect ratio kept.
+    QSize fitted(QSize size) const;
 
     int targetSide_;
     std::vector<std::uint8_t> lastBytes_;
