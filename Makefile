@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test bench run clean test-sanitize fuzz
+.PHONY: all bootstrap build test bench run clean test-sanitize fuzz soak
 
 all: build
 
@@ -49,3 +49,9 @@ fuzz: bootstrap
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOVRINEL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tovrinel_fuzzers
 	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The endurance run: SOAK_SECONDS (30 minutes) of hover, clicks, players and windows coming
+# and going against the real island in a private desktop. make test runs a short form.
+SOAK_SECONDS ?= 1800
+soak: build
+	TOVRINEL_SOAK_SECONDS=$(SOAK_SECONDS) tests/harness/with-desktop $(BUILD)/bin/e2e_tests --gtest_filter='Soak.*'
