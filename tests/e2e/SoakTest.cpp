@@ -92,10 +92,20 @@ std::vector<qint64> appIds(const QJsonObject& report)
     return ids;
 }
 
+// The resident memory of a bare Qt process that shows a window of the island's size, once it
+// rests: the floor the island's memory is shown beside.
+long floorResidentKiB()
+{
+    ChildProcess bare({ TOVRINEL_BIN_DIR "/tovrinel-bench-bare-window" });
+    pause(2);
+    return residentKiB(bare.pid());
+}
+
 } // namespace
 
 TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
 {
+    const long floor = floorResidentKiB(); // before the island: its window would cover the island's
     const double seconds = soakSeconds();
     const double warmUp = std::min(300.0, seconds / 3); // memory is compared from here on
     QTemporaryDir dir;
@@ -143,7 +153,8 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     pause(1);
 
     const long endResident = residentKiB(island.pid());
-    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s)\n", seconds, endResident, warmResident, warmUp);
+    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s); bare Qt window: %ld KiB, ratio %.2f (goal 1.5)\n", seconds,
+        endResident, warmResident, warmUp, floor, double(endResident) / double(floor));
     EXPECT_LE(endResident - warmResident, 2 * 1024) << "grew from " << warmResident << " KiB";
 
     D::movePointer(centreX, 12);
