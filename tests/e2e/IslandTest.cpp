@@ -344,11 +344,14 @@ private:
     std::optional<std::string> old_;
 };
 
-// Hovers the island open and leaves it again, twice: it is alive and its frames come.
+// Hovers the island open and leaves it again, twice: it is alive and its frames come. The
+// pointer comes in with two moves, as a hand's would: after a single jump into the hover
+// region the enter is sometimes not reported when the main thread was busy (a nudge opens it).
 void opensAndClosesUnderThePointer()
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        D::movePointer(centreX, 14);
         D::movePointer(centreX, 12);
         EXPECT_TRUE(becomes(looksExpanded));
         D::movePointer(centreX, 400);

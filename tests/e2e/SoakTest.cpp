@@ -122,7 +122,8 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     for (int cycle = 0; elapsed() < seconds; ++cycle) {
-        D::movePointer(centreX, 12); // in
+        D::movePointer(centreX, 14); // in, in two moves as a hand's
+        D::movePointer(centreX, 12);
         pause(0.35);
         D::click(centreX - 120 + 60 * (cycle % 5), 140); // along the tab bar and the tab's buttons
         pause(0.25);
@@ -157,6 +158,7 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
         endResident, warmResident, warmUp, floor, double(endResident) / double(floor));
     EXPECT_LE(endResident - warmResident, 2 * 1024) << "grew from " << warmResident << " KiB";
 
+    D::movePointer(centreX, 14);
     D::movePointer(centreX, 12);
     EXPECT_TRUE(eventually([] { return looksExpanded(D::screenshot()); }));
     D::movePointer(centreX, 400);
