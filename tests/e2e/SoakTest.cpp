@@ -156,7 +156,9 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     const long endResident = residentKiB(island.pid());
     std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s); bare Qt window: %ld KiB, ratio %.2f (goal 1.5)\n", seconds,
         endResident, warmResident, warmUp, floor, double(endResident) / double(floor));
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer keeps freed memory resident on purpose
     EXPECT_LE(endResident - warmResident, 2 * 1024) << "grew from " << warmResident << " KiB";
+#endif
 
     D::movePointer(centreX, 14);
     D::movePointer(centreX, 12);
