@@ -121,7 +121,9 @@ void OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess(benchmark::State
             state.SkipWithError("no first line from the island");
             return;
         }
-        movePointer(top.x(), top.y() + 10); // over the hover region: it opens on the music tab
+        // Over the hover region, in two moves as a hand's: it opens on the music tab.
+        movePointer(top.x(), top.y() + 14);
+        movePointer(top.x(), top.y() + 10);
         sleepFor(settleSeconds);
         if (!islandLooksOpen(top)) {
             state.SkipWithError("the island did not open under the pointer");
