@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test bench run clean
+.PHONY: all bootstrap build test bench run clean test-sanitize fuzz soak
 
 all: build
 
@@ -28,7 +28,7 @@ run: build
 	scripts/run-island $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
 
 # The Debian package, built with Debian's own tools under $(BUILD)/package.
 .PHONY: package test-package
@@ -38,3 +38,29 @@ package: bootstrap
 # Lintian, then install, start, autostart and remove it as a user would (needs root or sudo).
 test-package: package
 	scripts/test-package $(BUILD)
+
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# the first report ends the program that made it, so its test fails.
+SANITIZE_BUILD ?= build-sanitize
+test-sanitize: bootstrap
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRINEL_WERROR=ON -DTOVRINEL_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target tovrinel_tests
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer on every reader of outside text or bytes, FUZZ_SECONDS per target (make fuzz
+# FUZZ_SECONDS=3600 for an hour each; FUZZ_TARGETS=Utf8Fuzzer for one).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz: bootstrap
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOVRINEL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tovrinel_fuzzers
+	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The endurance run: SOAK_SECONDS (30 minutes) of hover, clicks, players and windows coming
+# and going against the real island in a private desktop. make test runs a short form.
+SOAK_SECONDS ?= 1800
+soak: build
+	TOVRINEL_SOAK_SECONDS=$(SOAK_SECONDS) tests/harness/with-desktop $(BUILD)/bin/e2e_tests --gtest_filter='Soak.*'

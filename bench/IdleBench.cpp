@@ -1,43 +1,148 @@
-// CPU the island takes while it rests collapsed, beside the floor of a bare Qt process that
-// runs a frame timer at the same rate and does nothing else. The figure is the share of one
-// core over a quiet spell after start-up: the process's CPU time over a long run minus that
-// over a short one, so start-up itself cancels out.
+// Whole-process figures at rest and open, beside the floor of a bare Qt process that shows a
+// window of the same size and then sleeps (bench/floor): the share of one core and the
+// wake-ups a second over a minute, once start-up has settled. Collapsed, the island should
+// cost what the toolkit at rest costs; open on the music tab with a playing player and six
+// applications, only its poll and its changing figures should wake it.
+#include "bench/BenchApplications.h"
+#include "bench/PlayerPeers.h"
 #include "bench/ProgramRun.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
+
+using namespace tovrinel::bench;
 
 namespace {
 
-constexpr double shortRunSeconds = 1.0;
-constexpr double longRunSeconds = 6.0;
+constexpr double settleSeconds = 3;
+constexpr double measuredSeconds = 60;
 
-void idleCpu(benchmark::State& state, const char* program, const char* argument)
+struct Rates {
+    double cpuPercent = 0;
+    double wakeupsPerSecond = 0;
+};
+
+Rates between(const ProcessUsage& before, const ProcessUsage& after, double seconds)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display: run it inside tests/harness/with-desktop");
-        return;
-    }
-    const std::string path = tovrinel::bench::besideBenchmark(program);
-    double share = 0;
-    for (auto _ : state) {
-        const auto shortRun = tovrinel::bench::runUntilFirstLine(path, argument, shortRunSeconds);
-        const auto longRun = tovrinel::bench::runUntilFirstLine(path, argument, longRunSeconds);
-        if (!shortRun || !longRun) {
-            state.SkipWithError(("no first line from " + path).c_str());
-            return;
-        }
-        share = (*longRun - *shortRun) / (longRunSeconds - shortRunSeconds);
-    }
-    state.counters["cpu%"] = share * 100;
+    return { (after.cpuSeconds - before.cpuSeconds) / seconds * 100, double(after.wakeupsSince(before)) / seconds };
 }
 
-void IdleCollapsedCpu(benchmark::State& state) { idleCpu(state, "tovrinel", nullptr); }
-void IdleCpuFloorBareQtFrameTimer(benchmark::State& state) { idleCpu(state, "tovrinel-bench-bare-window", "--frame-timer"); }
+void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+void movePointer(int x, int y) { QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(x), QString::number(y) }); }
+
+// Whether the screen shows the island's black where only the open island reaches.
+bool islandLooksOpen(QPoint topCentre)
+{
+    QProcess import;
+    const QString crop = QStringLiteral("1x1+%1+%2").arg(topCentre.x() - 160).arg(topCentre.y() + 120);
+    import.start(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, QStringLiteral("txt:-") });
+    import.waitForFinished(20000);
+    return import.readAllStandardOutput().contains("#000000");
+}
+
+QPoint topCentre()
+{
+    application();
+    const QRect area = QGuiApplication::primaryScreen()->geometry();
+    return { area.center().x(), area.top() };
+}
+
+std::optional<Rates> floorAtRest; // measured beside the collapsed island, shown beside both
+
+bool haveDisplay(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY"))
+        return true;
+    state.SkipWithError("no display: run it inside tests/harness/with-desktop");
+    return false;
+}
+
+void show(benchmark::State& state, const Rates& island, const Rates& floor, double goalCpuPercent)
+{
+    state.counters["cpu%"] = island.cpuPercent;
+    state.counters["wakeups/s"] = island.wakeupsPerSecond;
+    state.counters["floor_cpu%"] = floor.cpuPercent;
+    state.counters["floor_wakeups/s"] = floor.wakeupsPerSecond;
+    state.counters["goal_cpu%"] = goalCpuPercent;
+}
+
+void CollapsedAtRestWholeProcess(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    const QPoint top = topCentre();
+    movePointer(top.x(), top.y() + 400); // far from the island
+    for (auto _ : state) {
+        RunningProgram island(besideBenchmark("tovrinel"));
+        RunningProgram floor(besideBenchmark("tovrinel-bench-bare-window"));
+        if (!island.waitForFirstLine() || !floor.waitForFirstLine()) {
+            state.SkipWithError("no first line from the island or the floor");
+            return;
+        }
+        sleepFor(settleSeconds);
+        const auto islandBefore = island.usage(), floorBefore = floor.usage();
+        sleepFor(measuredSeconds);
+        const auto islandAfter = island.usage(), floorAfter = floor.usage();
+        if (!islandBefore || !islandAfter || !floorBefore || !floorAfter) {
+            state.SkipWithError("a process ended early");
+            return;
+        }
+        floorAtRest = between(*floorBefore, *floorAfter, measuredSeconds);
+        show(state, between(*islandBefore, *islandAfter, measuredSeconds), *floorAtRest, 0.1);
+        state.counters["goal_wakeups/s"] = 1;
+    }
+}
+
+void OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    auto& peers = PlayerPeers::get();
+    if (!peers.problem().empty()) {
+        state.SkipWithError(peers.problem().c_str());
+        return;
+    }
+    const QPoint top = topCentre();
+    BenchApplications applications(6);
+    for (auto _ : state) {
+        movePointer(top.x(), top.y() + 400);
+        RunningProgram island(besideBenchmark("tovrinel"));
+        if (!island.waitForFirstLine()) {
+            state.SkipWithError("no first line from the island");
+            return;
+        }
+        // Over the hover region, in two moves as a hand's: it opens on the music tab.
+        movePointer(top.x(), top.y() + 14);
+        movePointer(top.x(), top.y() + 10);
+        sleepFor(settleSeconds);
+        if (!islandLooksOpen(top)) {
+            state.SkipWithError("the island did not open under the pointer");
+            return;
+        }
+        const auto before = island.usage();
+        sleepFor(measuredSeconds);
+        const auto after = island.usage();
+        const bool stillOpen = islandLooksOpen(top);
+        movePointer(top.x(), top.y() + 400);
+        if (!before || !after || !stillOpen) {
+            state.SkipWithError("the island ended or closed while measured");
+            return;
+        }
+        show(state, between(*before, *after, measuredSeconds), floorAtRest.value_or(Rates {}), 2);
+    }
+}
 
 } // namespace
 
-BENCHMARK(IdleCollapsedCpu)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(IdleCpuFloorBareQtFrameTimer)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(CollapsedAtRestWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -24,8 +24,12 @@ public:
     virtual ~DisplayLink() = default;
 
     virtual void setPreferredFrameRateRange(FrameRateRange range) = 0;
-    // Starts delivering frames, also while a menu is open or the pointer drags.
+    // Starts delivering frames, also while a menu is open or the pointer drags; a link that
+    // is paused by then waits for setPaused(false).
     virtual void addToMainRunLoop() = 0;
+    // A paused link delivers no frames and keeps nothing running that would wake the
+    // process; unpaused, its next frame comes one frame duration later.
+    virtual void setPaused(bool paused) = 0;
     // Monotonic time in seconds at which the last frame was shown.
     virtual double timestamp() const = 0;
     // Seconds between two frames at the current rate; 0 before the first frame.

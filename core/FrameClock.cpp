@@ -29,9 +29,29 @@ void FrameClock::start()
     if (!link)
         return;
     link->setPreferredFrameRateRange(preferredFrameRateRange);
+    link->setPaused(asleep_);
     link->addToMainRunLoop();
     link_ = std::move(link);
     lastMediaTime_ = 0;
+}
+
+void FrameClock::sleep()
+{
+    if (asleep_)
+        return;
+    asleep_ = true;
+    if (link_)
+        link_->setPaused(true);
+}
+
+void FrameClock::wake()
+{
+    if (!asleep_)
+        return;
+    asleep_ = false;
+    lastMediaTime_ = 0; // the rest is no stall: the next frame takes the first frame's step
+    if (link_)
+        link_->setPaused(false);
 }
 
 void FrameClock::handle(DisplayLink& link)

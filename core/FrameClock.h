@@ -11,14 +11,21 @@ namespace tovrinel {
 
 // Calls onTick once per display refresh with the seconds since the previous refresh; a first
 // frame, a stall or a timestamp that went backwards gets the nominal step instead.
+//
+// While nothing can move, the owner puts the clock to sleep: its link is paused and nothing
+// wakes the process. The first frame after wake() counts as a first frame, so the owner sees
+// the same steps as from a link that had kept running through the rest.
 class FrameClock {
 public:
     explicit FrameClock(DisplayPort& display);
 
     void start();
     void handle(DisplayLink& link);
+    void sleep();
+    void wake();
 
     bool isRunning() const { return link_ != nullptr; }
+    bool isAsleep() const { return asleep_; }
     double lastMediaTime() const { return lastMediaTime_; }
 
     std::function<void(double)> onTick;
@@ -32,6 +39,7 @@ private:
     std::unique_ptr<DisplayLink> link_;
     const std::shared_ptr<TickProxy> proxy_ = std::make_shared<TickProxy>();
     double lastMediaTime_ = 0;
+    bool asleep_ = false;
     WeakAnchor<FrameClock> anchor_ { this };
 };
 

@@ -24,6 +24,7 @@ IslandModel::IslandModel(const IslandPorts& ports)
             self->tick(dt);
     };
     frameClock_.start();
+    sleepIfSettled();
     refreshUseful();
 }
 
@@ -32,6 +33,8 @@ void IslandModel::setExpanded(bool expanded)
     expanded_ = expanded;
     widthSpring_.target = expanded ? 1.0 : idleWidthFraction;
     heightSpring_.target = expanded ? 1.0 : idleHeightFraction;
+    if (!settled())
+        frameClock_.wake();
     if (expanded) {
         startPolling();
         refreshUseful();
@@ -45,17 +48,43 @@ void IslandModel::tick(double dt)
 {
     const double w = widthSpring_.update(dt);
     const double h = heightSpring_.update(dt);
+    const double o = opacityForWidth(w);
 
-    double p = (w - idleWidthFraction) / widthSpan;
-    p = p >= 0 ? std::min(p, 1.0) : 0.0; // negative or NaN: 0
-    const double o = p * p * (3 - 2 * p);
-
-    if (std::abs(w - widthScale()) > 0.00005 || std::abs(h - heightScale()) > 0.00005
-        || std::abs(o - contentOpacity()) > 0.0005) {
+    if (differsFromPublished(w, h, o)) {
         widthScale_ = w;
         heightScale_ = h;
         contentOpacity_ = o;
     }
+    sleepIfSettled();
+}
+
+double IslandModel::opacityForWidth(double w)
+{
+    double p = (w - idleWidthFraction) / widthSpan;
+    p = p >= 0 ? std::min(p, 1.0) : 0.0; // negative or NaN: 0
+    return p * p * (3 - 2 * p);
+}
+
+bool IslandModel::differsFromPublished(double w, double h, double o) const
+{
+    return std::abs(w - widthScale()) > 0.00005 || std::abs(h - heightScale()) > 0.00005
+        || std::abs(o - contentOpacity()) > 0.0005;
+}
+
+bool IslandModel::settled() const
+{
+    // At rest a spring gives its target on every step, so once both rest and their values
+    // are published as far as they will be, every later frame would assign nothing.
+    auto atRest = [](const SpringSimulator& s) { return s.value == s.target && s.velocity == 0; };
+    const double w = widthSpring_.value;
+    const double h = heightSpring_.value;
+    return atRest(widthSpring_) && atRest(heightSpring_) && !differsFromPublished(w, h, opacityForWidth(w));
+}
+
+void IslandModel::sleepIfSettled()
+{
+    if (settled())
+        frameClock_.sleep();
 }
 
 void IslandModel::refreshUseful()

@@ -75,6 +75,11 @@ public:
 
 private:
     void afterTransport();
+    static double opacityForWidth(double w);
+    bool differsFromPublished(double w, double h, double o) const;
+    // Nothing can move until a spring gets a new target: the frame clock may sleep.
+    bool settled() const;
+    void sleepIfSettled();
 
     Published<bool> expanded_ { objectWillChange, false };
     Published<IslandTab> selectedTab_ { objectWillChange, IslandTab::music };

@@ -37,16 +37,18 @@ bool isSystemSupply(const std::filesystem::path& supply)
     return attribute(supply, "scope") != "Device";
 }
 
-// Percent from a pair of now/full readings (energy in µWh or charge in µAh), rounded.
+// Percent from a pair of now/full readings (energy in µWh or charge in µAh), rounded half
+// up. Drivers report any 64-bit value; in 128 bits the arithmetic cannot overflow.
 std::optional<std::int64_t> ratioPercent(const std::filesystem::path& supply, const char* now, const char* full)
 {
+    __extension__ using Wide = unsigned __int128;
     const auto current = number(supply, now);
     const auto capacity = number(supply, full);
-    if (!current || !capacity || *capacity == 0 || *current > std::numeric_limits<std::uint64_t>::max() / 200)
+    if (!current || !capacity || *capacity == 0)
         return std::nullopt;
-    const auto percent = (*current * 200 + *capacity) / (*capacity * 2);
+    const Wide percent = (Wide(*current) * 200 + *capacity) / (Wide(*capacity) * 2);
     // A battery whose full charge was last measured low can read above it.
-    return static_cast<std::int64_t>(std::min<std::uint64_t>(percent, 100));
+    return static_cast<std::int64_t>(std::min<Wide>(percent, 100));
 }
 
 std::optional<std::int64_t> capacityPercent(const std::filesystem::path& supply)

@@ -47,9 +47,26 @@ double QtDisplayLink::monotonicNow()
 
 void QtDisplayLink::addToMainRunLoop()
 {
-    if (timer_.isActive() || period_ > 0)
+    if (period_ > 0)
         return;
     period_ = 1 / rate();
+    if (!paused_)
+        startCounting();
+}
+
+void QtDisplayLink::setPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    if (paused)
+        timer_.stop();
+    else if (period_ > 0)
+        startCounting();
+}
+
+void QtDisplayLink::startCounting()
+{
     origin_ = monotonicNow();
     frameIndex_ = 0;
     scheduleNext(origin_);
@@ -78,7 +95,8 @@ void QtDisplayLink::frame()
     duration_ = period_;
     if (target_)
         target_->tick(*this);
-    scheduleNext(monotonicNow());
+    if (!paused_ && !timer_.isActive()) // the tick may have paused the link, or paused and resumed it
+        scheduleNext(monotonicNow());
 }
 
 } // namespace tovrinel

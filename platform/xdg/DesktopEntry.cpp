@@ -36,6 +36,10 @@ std::string unescaped(std::string_view value)
 
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::string id)
 {
+    // A file saved with a byte-order mark: it marks the encoding and is no part of the group
+    // header that follows it.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     DesktopEntry entry;
     entry.id = std::move(id);
     std::string type;

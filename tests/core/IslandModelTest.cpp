@@ -100,7 +100,7 @@ TEST(IslandModel, CollapseFadesTheContentAndComesToRest)
 
     auto published = island.frames(100, 1.0 / 120); // frames 21..120
     ASSERT_FALSE(published.empty());
-    EXPECT_LE(published.back() + 20, 61);
+    EXPECT_EQ(published.back() + 20, 61); // the last assignment
     EXPECT_NEAR(island.model.widthScale(), IslandModel::idleWidthFraction, 0.00005);
     EXPECT_NEAR(island.model.heightScale(), IslandModel::idleHeightFraction, 0.00005);
     EXPECT_NEAR(island.model.contentOpacity(), 0.0, 0.0005);
@@ -212,6 +212,48 @@ TEST(IslandModel, HandlersDoNothingOnceTheModelIsGone)
     ASSERT_TRUE(survivor->target->handler);
     survivor->frame(1.0, 1.0 / 60);
     EXPECT_EQ(survivor->target.use_count(), 1);
+}
+
+// Observers are told before each store, so what they read while told is the value before
+// it; the three animated values are stored width, height, then opacity.
+TEST(IslandModel, ObserversAreToldBeforeEachStore)
+{
+    struct Seen {
+        bool expanded;
+        IslandTab tab;
+        double width, height, opacity;
+        std::string cpu;
+    };
+    Island island;
+    std::vector<Seen> seen;
+    const auto& m = island.model;
+    island.model.objectWillChange.subscribe([&] { seen.push_back({ m.expanded(), m.selectedTab(), m.widthScale(), m.heightScale(), m.contentOpacity(), m.cpuText() }); });
+
+    island.platform.host.cpu = CpuLoadInfo { { 200, 50, 800, 0 } }; // 100 busy ticks of 100 since creation
+    island.model.setExpanded(true); // expanded, then the refresh's seven fields
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_FALSE(seen[0].expanded);
+    EXPECT_TRUE(seen[1].expanded);
+    EXPECT_EQ(seen[1].cpu, "CPU  0%"); // media comes first; cpuText is stored after it
+    EXPECT_EQ(seen[2].cpu, "CPU  0%");
+    EXPECT_EQ(seen[3].cpu, "CPU  100%");
+
+    seen.clear();
+    island.model.setSelectedTab(IslandTab::apps);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].tab, IslandTab::music);
+
+    seen.clear();
+    const double w0 = m.widthScale(), h0 = m.heightScale(), o0 = m.contentOpacity();
+    island.model.tick(1.0 / 60);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].width, w0);
+    EXPECT_EQ(seen[0].height, h0);
+    EXPECT_EQ(seen[1].width, m.widthScale());
+    EXPECT_EQ(seen[1].height, h0);
+    EXPECT_EQ(seen[2].height, m.heightScale());
+    EXPECT_EQ(seen[2].opacity, o0);
+    EXPECT_GT(m.contentOpacity(), o0);
 }
 
 TEST(IslandTab, RawValuesAreExactAndOrdered)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -96,4 +97,30 @@ TEST(SpringSimulator, CloseButFastDoesNotSnap)
     const double result = spring.update(1.0 / 240);
     EXPECT_NE(result, 1.0);
     EXPECT_NE(spring.velocity, 0.0);
+}
+
+// dt is cut into n equal sub-steps, n being dt / (1/240) rounded up (at least 1): 0.01 s is
+// 2.4 sub-steps, so 3, where rounding down or to nearest would take 2.
+TEST(SpringSimulator, SubStepsAreTheStepRoundedUpToWholeSubSteps)
+{
+    const struct {
+        double dt;
+        int subSteps;
+    } cases[] = {
+        { 0.01, 3 }, { 1.0 / 120, 2 }, { 1.0 / 60, 4 }, { 1.0 / 30, 8 }, { 0.0042, 2 }, { 0.006, 2 }, { 1e-6, 1 }, { 0.5, 8 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dt);
+        SpringSimulator spring(idleWidth, 1.0);
+        spring.update(c.dt);
+        // The same motion integrated by hand in that many equal sub-steps.
+        const double dt = std::min(c.dt, 1.0 / 30), h = dt / c.subSteps, w = 28;
+        double x = idleWidth, v = 0;
+        for (int i = 0; i < c.subSteps; ++i) {
+            v += h * (-2 * w * v - w * w * (x - 1.0));
+            x += h * v;
+        }
+        EXPECT_NEAR(spring.value, x, 1e-12);
+        EXPECT_NEAR(spring.velocity, v, 1e-10);
+    }
 }

@@ -2,11 +2,15 @@
 // the pointer does to it, what it lets through, how it ends, and how it follows the screens.
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/IslandProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,4 +324,88 @@ TEST(WithoutCompositor, OnlyTheIslandShowsNeverABox)
     waitpid(picom, nullptr, 0);
     EXPECT_TRUE(eventually([&] { return D::boundingShape(panel).has_value(); }));
     EXPECT_TRUE(becomes(looksCollapsed));
+}
+
+namespace {
+
+// One variable of the environment the island is started with, restored afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnvironment() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Hovers the island open and leaves it again, twice: it is alive and its frames come. The
+// pointer comes in with two moves, as a hand's would: after a single jump into the hover
+// region the enter is sometimes not reported when the main thread was busy (a nudge opens it).
+void opensAndClosesUnderThePointer()
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        D::movePointer(centreX, 14);
+        D::movePointer(centreX, 12);
+        EXPECT_TRUE(becomes(looksExpanded));
+        D::movePointer(centreX, 400);
+        EXPECT_TRUE(becomes(looksCollapsed));
+    }
+}
+
+} // namespace
+
+// Players that never answer, answer a second late or leave the bus when called: the island
+// opens and closes as ever, and the player that behaves is the one the status tool reports.
+TEST(IslandUnderFaults, MisbehavingPlayersDelayNothing)
+{
+    XTerm background("background", "200x60+0+0"); // a light desktop behind the island
+    const std::string player = TOVRINEL_BIN_DIR "/tovrinel-test-player";
+    ChildProcess good({ player, "--bus-name", "org.mpris.MediaPlayer2.good", "--status", "Playing", "--title", "Still here" });
+    ChildProcess silent({ player, "--bus-name", "org.mpris.MediaPlayer2.silent", "--silent" });
+    ChildProcess slow({ player, "--bus-name", "org.mpris.MediaPlayer2.slow", "--status", "Paused", "--title", "Late", "--delay-ms", "1000" });
+    ChildProcess leaving({ player, "--bus-name", "org.mpris.MediaPlayer2.leaving", "--status", "Paused", "--exit-on-call" });
+    ASSERT_TRUE(eventually([] { return D::run("playerctl -l 2>/dev/null").find("good") != std::string::npos; }));
+
+    IslandProcess island;
+    ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    island.window();
+    opensAndClosesUnderThePointer();
+    const std::string status = D::run(TOVRINEL_BIN_DIR "/tovrinel-status");
+    EXPECT_NE(status.find("Still here"), std::string::npos) << status;
+    EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
+}
+
+// Without any session bus the island still places itself, opens and closes.
+TEST(IslandUnderFaults, NoSessionBus)
+{
+    XTerm background("background", "200x60+0+0");
+    const ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tovrinel-no-bus");
+    IslandProcess island;
+    ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    island.window();
+    opensAndClosesUnderThePointer();
+    EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
+}
+
+// When its X server goes away, the island ends on its own with a failure status rather than
+// running on without a display.
+TEST(IslandUnderFaults, TheXServerGoingAwayEndsItWithAFailure)
+{
+    const std::string display = ":" + std::to_string(90 + getpid() % 100);
+    auto server = std::make_unique<ChildProcess>(std::vector<std::string> { "Xvfb", display, "-screen", "0", "1440x900x24", "-nolisten", "tcp" });
+    ASSERT_TRUE(eventually([&] { return D::run("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1 && echo up").find("up") != std::string::npos; }));
+    const ScopedEnvironment onIt("DISPLAY", display.c_str());
+    IslandProcess island;
+    ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    server->stop(SIGKILL);
+    const auto status = island.exitStatus();
+    ASSERT_TRUE(status) << "still running, or ended by a signal";
+    EXPECT_NE(*status, 0);
 }

@@ -53,6 +53,11 @@ TEST(DesktopEntry, ReadsOnlyShownApplications)
             "[Other]\nName=Wrong\n[Desktop Entry]\nType=Application\nName=Right\n", "Right" },
         { "line ends of DOS", "[Desktop Entry]\r\nType=Application\r\nName=Files\r\n", "Files" },
         { "invalid UTF-8 in the name", entryNamed("Caf\xe9"), "Caf\uFFFD" },
+        // A byte-order mark at the start of the file marks its encoding; anywhere else it is
+        // a character of the text.
+        { "a byte-order mark before the group header", std::string("\xEF\xBB\xBF") + editor, "Text Editor", "accessories-text-editor", "Gedit" },
+        { "a byte-order mark that starts a name", entryNamed("\uFEFFFiles"), "\uFEFFFiles" },
+        { "a second byte-order mark is no group header", std::string("\xEF\xBB\xBF\xEF\xBB\xBF") + editor, std::nullopt },
         { "a link, not an application", "[Desktop Entry]\nType=Link\nName=Website\n", std::nullopt },
         { "no type", "[Desktop Entry]\nName=Files\n", std::nullopt },
         { "hidden", entryNamed("Files", "Hidden=true\n"), std::nullopt },

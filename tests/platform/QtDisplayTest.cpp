@@ -203,3 +203,47 @@ TEST(QtDisplayLink, AfterAStallFramesGoOnFromNowWithoutABurst)
     EXPECT_GT(frames.timestamps[3] - frames.timestamps[2], 0.2);
     EXPECT_NEAR(frames.timestamps[5] - frames.timestamps[4], link->duration(), 1e-9);
 }
+
+TEST(QtDisplayLink, APausedLinkShowsNoFramesAndCountsAfreshWhenUnpaused)
+{
+    qtTestApplication();
+    QtDisplayPort port;
+    Frames paused, reference;
+    std::unique_ptr<DisplayLink> link;
+    // It pauses itself from inside its third frame, as the island does when it settles.
+    link = port.displayLink(*port.mainScreen(), recorder(paused, [&] {
+        if (paused.timestamps.size() == 3)
+            link->setPaused(true);
+    }));
+    auto other = port.displayLink(*port.mainScreen(), recorder(reference));
+    link->addToMainRunLoop();
+    ASSERT_TRUE(processEventsUntil([&] { return paused.timestamps.size() >= 3; }));
+    other->addToMainRunLoop();
+    // While the other link shows twenty frames, the paused one shows none.
+    ASSERT_TRUE(processEventsUntil([&] { return reference.timestamps.size() >= 20; }));
+    EXPECT_EQ(paused.timestamps.size(), 3u);
+
+    const double unpaused = QtDisplayLink::monotonicNow();
+    link->setPaused(false);
+    link->setPaused(false); // a second unpause starts no second stream
+    ASSERT_TRUE(processEventsUntil([&] { return paused.timestamps.size() >= 6; }));
+    // The first frame is one frame after the unpause, not a burst of the ones it missed.
+    EXPECT_GE(paused.timestamps[3], unpaused);
+    EXPECT_NEAR(paused.timestamps[5] - paused.timestamps[4], link->duration(), 1e-9);
+}
+
+TEST(QtDisplayLink, ALinkPausedBeforeItIsAddedWaitsForUnpause)
+{
+    qtTestApplication();
+    QtDisplayPort port;
+    Frames frames, reference;
+    auto link = port.displayLink(*port.mainScreen(), recorder(frames));
+    auto other = port.displayLink(*port.mainScreen(), recorder(reference));
+    link->setPaused(true);
+    link->addToMainRunLoop();
+    other->addToMainRunLoop();
+    ASSERT_TRUE(processEventsUntil([&] { return reference.timestamps.size() >= 10; }));
+    EXPECT_TRUE(frames.timestamps.empty());
+    link->setPaused(false);
+    ASSERT_TRUE(processEventsUntil([&] { return frames.timestamps.size() >= 2; }));
+}

@@ -130,6 +130,44 @@ TEST(SysfsPowerSources, ListsTheSystemsBatteriesInNameOrder)
     }
 }
 
+// Drivers report energy and charge as any 64-bit number; the ratio must neither overflow
+// (2^63 once made the doubled capacity 0, a division by zero) nor refuse large readings.
+TEST(SysfsPowerSources, EnergyAndChargeReadingsOfAnySizeGiveTheirRatio)
+{
+    const std::string twoTo63 = "9223372036854775808";
+    const std::string justBelow2To64 = "18446744073709551614";
+    const std::string max = "18446744073709551615";
+    const struct {
+        std::string now;
+        std::string full;
+        std::optional<std::int64_t> percent;
+    } cases[] = {
+        { "1", twoTo63, 0 },
+        { twoTo63, twoTo63, 100 },
+        { twoTo63, max, 50 },
+        { justBelow2To64, max, 100 },
+        { "9131138316486228050", max, 50 }, // the first reading at or above 49.5 %: rounds up
+        { "9131138316486228049", max, 49 }, // just below 49.5 %
+        { max, "1", 100 },
+        { "0", max, 0 },
+        { max, "0", std::nullopt },
+        { "18446744073709551616", max, std::nullopt }, // 2^64 is no 64-bit reading
+    };
+    for (const char* prefix : { "energy", "charge" }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(prefix) + " " + c.now + " of " + c.full);
+            FixtureDirectory sys;
+            const std::string prefixed(prefix);
+            build(sys, { { "BAT0", { { "type", "Battery\n" }, { prefixed + "_now", c.now + "\n" }, { prefixed + "_full", c.full + "\n" } } } });
+            SysfsPowerSources power(sys.path() / "class/power_supply");
+            const auto sources = power.powerSources();
+            ASSERT_TRUE(sources);
+            ASSERT_EQ(sources->size(), 1u);
+            EXPECT_EQ(readings(*sources).front().percent, c.percent);
+        }
+    }
+}
+
 TEST(SysfsPowerSources, UnreadableFilesAreNoReading)
 {
     FixtureDirectory sys;

@@ -9,6 +9,7 @@ std::unique_ptr<DisplayLink> FakeDisplay::displayLink(const Screen& screen, std:
     ++linksMade;
     lastScreen = screen.id;
     auto link = std::make_unique<FakeDisplayLink>(std::move(target));
+    link->neverStops = linksNeverStop;
     lastLink = link.get();
     return link;
 }

@@ -11,27 +11,34 @@
 
 namespace tovrinel::test {
 
-// A display link that delivers frames only when the test calls frame().
+// A display link that delivers frames only when the test calls frame(), and not while it is
+// paused, unless it is told never to stop (as a link without pausing would be).
 class FakeDisplayLink : public DisplayLink {
 public:
     explicit FakeDisplayLink(std::shared_ptr<TickProxy> target) : target(std::move(target)) {}
 
     void setPreferredFrameRateRange(FrameRateRange r) override { range = r; }
     void addToMainRunLoop() override { added = true; }
+    void setPaused(bool p) override { paused = p; }
     double timestamp() const override { return ts; }
     double duration() const override { return frameDuration; }
+
+    // Whether a frame shown now reaches the target.
+    bool delivers() const { return added && (!paused || neverStops); }
 
     void frame(double timestamp, double duration)
     {
         ts = timestamp;
         frameDuration = duration;
-        if (added)
+        if (delivers())
             target->tick(*this);
     }
 
     std::shared_ptr<TickProxy> target;
     FrameRateRange range;
     bool added = false;
+    bool paused = false;
+    bool neverStops = false;
     double ts = 0;
     double frameDuration = 0;
 };
@@ -48,6 +55,7 @@ public:
     std::optional<Screen> main = Screen { 1, { 0, 0, 1440, 900 } };
     std::vector<Screen> all = { Screen { 1, { 0, 0, 1440, 900 } } };
     int linksMade = 0;
+    bool linksNeverStop = false;
     std::uintptr_t lastScreen = 0;
     FakeDisplayLink* lastLink = nullptr;
 };
