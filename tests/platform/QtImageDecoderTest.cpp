@@ -136,37 +136,6 @@ TEST(QtImageDecoder, ACorruptPictureGivesNothingOrASmallImage)
 
 // A GIF declares the size of its first frame but decodes to its whole logical screen, which
 // can be far larger (found by fuzzing): what it gives is held to the same bounds.
-TEST(QtImageDecoder, APictureLargerThanItDeclaredIsHeldToTheDrawnSize)
-{
-    const auto gif = [](std::uint16_t screenWidth, std::uint16_t screenHeight) {
-        std::vector<std::uint8_t> bytes { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0, 0, 0, 0, 0xf0, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x2c,
-            0x00, 0x2c, 0x00, 0x00, 0x0a, 0x00, 0x32, 0x00, 0x2c, 0x00, 0x00, 0x02, 0x03, 0x84, 0x7f, 0x05, 0x00, 0x3b };
-        bytes[6] = std::uint8_t(screenWidth), bytes[7] = std::uint8_t(screenWidth >> 8);
-        bytes[8] = std::uint8_t(screenHeight), bytes[9] = std::uint8_t(screenHeight >> 8);
-        return bytes;
-    };
-    test::qtTestApplication();
-    const struct {
-        std::uint16_t width, height;
-        bool picture;
-    } cases[] = {
-        { 9219, 3, true },
-        { 4000, 2000, true },
-        { 6000, 5000, false }, // beyond the largest picture taken
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        QtImageDecoder decoder(104);
-        const auto image = decoder.decode(gif(c.width, c.height));
-        ASSERT_EQ(image != nullptr, c.picture);
-        if (!image)
-            continue;
-        EXPECT_GE(image->width, 1);
-        EXPECT_GE(image->height, 1);
-        EXPECT_LE(image->width, 104);
-        EXPECT_LE(image->height, 104);
-    }
-}
 
 TEST(QtImageDecoder, AHugeDeclaredSizeGivesNothing)
 {
@@ -200,6 +169,21 @@ TEST(QtImageDecoder, AGifWhoseLogicalScreenDwarfsItsFrameGivesNothing)
     const auto small = decoder.decode(gifOnScreen(1));
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small->width, 1);
+
+    // Found by fuzzing: a 44 × 10 frame on screens of other shapes. What the reader gives
+    // beyond what the picture declared is not taken, however it would scale, to fill or fit.
+    const auto fuzzed = [](std::uint16_t screenWidth, std::uint16_t screenHeight) {
+        std::vector<std::uint8_t> bytes { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0, 0, 0, 0, 0xf0, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x2c,
+            0x00, 0x2c, 0x00, 0x00, 0x0a, 0x00, 0x32, 0x00, 0x2c, 0x00, 0x00, 0x02, 0x03, 0x84, 0x7f, 0x05, 0x00, 0x3b };
+        bytes[6] = std::uint8_t(screenWidth), bytes[7] = std::uint8_t(screenWidth >> 8);
+        bytes[8] = std::uint8_t(screenHeight), bytes[9] = std::uint8_t(screenHeight >> 8);
+        return bytes;
+    };
+    for (const auto& [width, height] : { std::pair<std::uint16_t, std::uint16_t> { 9219, 3 }, { 4000, 2000 }, { 6000, 5000 } }) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        for (const auto scaling : { QtImageDecoder::Scaling::fill, QtImageDecoder::Scaling::fit })
+            EXPECT_EQ(QtImageDecoder(104, scaling).decode(fuzzed(width, height)), nullptr);
+    }
 }
 
 TEST(QtImageDecoder, APictureAboveTheSizeLimitIsNotDecoded)
