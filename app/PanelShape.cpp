@@ -28,11 +28,9 @@ QRegion visibleRegion(const IslandModel& model)
     const QPainterPath island = ui::roundedRectPath(area, { 0, 0, bottomCornerRadius, bottomCornerRadius }, ui::CornerStyle::continuous);
     // Scaled about the top centre, as the view scales its drawing.
     QTransform scale;
-    if (!model.expanded()) {
-        scale.translate(size.width / 2, 0);
-        scale.scale(sane(model.widthScale()), sane(model.heightScale()));
-        scale.translate(-size.width / 2, 0);
-    }
+    scale.translate(size.width / 2, 0);
+    scale.scale(sane(model.widthScale()), sane(model.heightScale()));
+    scale.translate(-size.width / 2, 0);
     return QRegion(island.toFillPolygon(scale).toPolygon(), Qt::WindingFill);
 }
 

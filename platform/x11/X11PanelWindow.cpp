@@ -51,10 +51,10 @@ X11PanelWindow::X11PanelWindow(QWindow& window)
 
     if (auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, windowId_), nullptr)) {
         root_ = tree->root;
-        frame_ = tree->parent != tree->root ? tree->parent : 0;
         std::free(tree);
     }
     QCoreApplication::instance()->installNativeEventFilter(this);
+    followStacking();
 }
 
 X11PanelWindow::~X11PanelWindow()
@@ -68,11 +68,10 @@ void X11PanelWindow::applyPanelHints()
     if (!connection_ || !atoms_->ready)
         return;
     xcb_ewmh_connection_t& ewmh = atoms_->ewmh;
-    // Openbox keeps docks in its upper layer with the panels, never focuses them and leaves
-    // their position to the program; other window managers treat docks much the same.
     xcb_atom_t type = ewmh._NET_WM_WINDOW_TYPE_DOCK;
     xcb_ewmh_set_wm_window_type(&ewmh, windowId_, 1, &type);
-    // Qt adds its own states to these when it maps the window, and keeps ours.
+    // Qt adds its own states to these when it maps the window, and keeps ours. No manager
+    // reads them from an override-redirect window; they say what it is to everyone else.
     xcb_atom_t states[] = {
         ewmh._NET_WM_STATE_ABOVE,
         ewmh._NET_WM_STATE_STICKY,
@@ -81,6 +80,11 @@ void X11PanelWindow::applyPanelHints()
     };
     xcb_ewmh_set_wm_state(&ewmh, windowId_, 4, states);
     xcb_ewmh_set_wm_desktop(&ewmh, windowId_, 0xFFFFFFFF);
+    // The island draws its own shadow. Compositors that shadow every window (picom with
+    // shadows on) would add one around the whole transparent panel: a grey box.
+    const uint32_t noShadow = 0;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, windowId_, internAtom(connection_, "_COMPTON_SHADOW"),
+        XCB_ATOM_CARDINAL, 32, 1, &noShadow);
     dropTakeFocus();
     xcb_flush(connection_);
 }
@@ -112,8 +116,9 @@ void X11PanelWindow::dropTakeFocus()
 
 void X11PanelWindow::setInputShape(const QRegion& region)
 {
+    if (!connection_)
+        return;
     setShape(XCB_SHAPE_SK_INPUT, region);
-    passInputShapeToFrame();
     xcb_flush(connection_);
 }
 
@@ -147,24 +152,53 @@ void X11PanelWindow::setShape(int kind, const QRegion& region)
         uint32_t(rectangles.size()), rectangles.data());
 }
 
-void X11PanelWindow::passInputShapeToFrame()
+void X11PanelWindow::followStacking()
 {
-    // A reparenting window manager puts a frame around the window. Some (openbox among
-    // them) pass the bounding shape on to it but not the input shape, and then the frame
-    // takes the clicks meant for the windows beneath: give it ours.
-    if (!connection_ || frame_ == 0)
+    // Our own mask on the root, which Qt set before, plus its children's comings and goings.
+    auto* attributes = xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_), nullptr);
+    if (!attributes)
         return;
-    auto* where = xcb_translate_coordinates_reply(connection_,
-        xcb_translate_coordinates(connection_, windowId_, frame_, 0, 0), nullptr);
-    if (!where)
-        return; // the frame is gone
-    const int16_t x = where->dst_x;
-    const int16_t y = where->dst_y;
-    std::free(where);
-    // The frame belongs to the window manager and may go at any moment: its errors are ours
-    // to drop, not Qt's to report.
-    std::free(xcb_request_check(connection_,
-        xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_SHAPE_SK_INPUT, frame_, x, y, windowId_)));
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    std::free(attributes);
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+
+    // The order as it is now; the events from here on keep it. All questions go out before
+    // the first answer is read.
+    auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    if (!tree)
+        return;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    std::vector<xcb_get_window_attributes_cookie_t> asked;
+    asked.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        asked.push_back(xcb_get_window_attributes(connection_, children[i]));
+    std::vector<X11StackingOrder::Entry> order;
+    for (int i = 0; i < count; ++i) {
+        auto* child = xcb_get_window_attributes_reply(connection_, asked[size_t(i)], nullptr);
+        if (!child)
+            continue; // gone meanwhile
+        order.push_back({ children[i], child->override_redirect != 0, child->map_state != XCB_MAP_STATE_UNMAPPED });
+        std::free(child);
+    }
+    std::free(tree);
+    stacking_.reset(std::move(order));
+}
+
+void X11PanelWindow::stayAbove()
+{
+    const auto cover = stacking_.highestManagedAbove(windowId_);
+    if (!cover)
+        return;
+    // Directly above the highest managed window: what no manager stacks (our own menu
+    // among them) stays where it is, above us.
+    const uint32_t values[] = { *cover, XCB_STACK_MODE_ABOVE };
+    // The sibling may be gone by the time the server reads this, and the next event says
+    // so: its error is ours to drop, without waiting for it.
+    const xcb_void_cookie_t sent
+        = xcb_configure_window_checked(connection_, windowId_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_discard_reply(connection_, sent.sequence);
+    xcb_flush(connection_);
 }
 
 bool X11PanelWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -172,15 +206,61 @@ bool X11PanelWindow::nativeEventFilter(const QByteArray& eventType, void* messag
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY)
+    switch (event->response_type & 0x7f) {
+    case XCB_CREATE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+        if (e->parent != root_)
+            return false;
+        stacking_.created(e->window, e->override_redirect);
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (e->event != root_)
+            return false;
+        stacking_.destroyed(e->window);
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        if (e->event != root_)
+            return false;
+        if (e->parent == root_) {
+            // A client its manager let go of when it quit or restarts: the server maps
+            // those. Taken as shown in any case, which at worst raises the panel once more.
+            stacking_.reparentedToRoot(e->window, e->override_redirect, true);
+        } else {
+            stacking_.destroyed(e->window);
+        }
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        if (e->event != root_)
+            return false;
+        stacking_.mapped(e->window, e->override_redirect);
+        break;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+        if (e->event != root_)
+            return false;
+        stacking_.unmapped(e->window);
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (e->event != root_)
+            return false;
+        const auto below = e->above_sibling == XCB_NONE ? std::nullopt : std::optional<X11StackingOrder::Window>(e->above_sibling);
+        stacking_.configured(e->window, below, e->override_redirect);
+        break;
+    }
+    default:
         return false;
-    const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
-    if (reparent->window != windowId_)
-        return false;
-    frame_ = reparent->parent != root_ ? reparent->parent : 0;
-    passInputShapeToFrame();
-    xcb_flush(connection_);
-    return false; // Qt follows its window's parent too
+    }
+    stayAbove();
+    return false; // Qt sees these too
 }
 
 } // namespace tovrinel

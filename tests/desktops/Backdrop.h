@@ -1,0 +1,34 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <optional>
+
+namespace tovrinel::test {
+
+// A white window of the test's own that fills the screen (fullscreen under a window
+// manager) and reports the clicks that reach it: the window beneath the island.
+class Backdrop {
+public:
+    Backdrop();
+    ~Backdrop();
+    Backdrop(const Backdrop&) = delete;
+    Backdrop& operator=(const Backdrop&) = delete;
+
+    xcb_window_t window() const { return window_; }
+    // Where the next button press landed, in root coordinates, if one comes in time.
+    struct Press {
+        int x = 0;
+        int y = 0;
+    };
+    std::optional<Press> nextPress(std::chrono::milliseconds margin = std::chrono::seconds(5));
+    // Drops the presses that came so far.
+    void forgetPresses();
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_ = 0;
+};
+
+} // namespace tovrinel::test
