@@ -183,11 +183,28 @@ void X11PanelWindow::followStacking()
     }
     std::free(tree);
     stacking_.reset(std::move(order));
+    readManager();
+}
+
+void X11PanelWindow::readManager()
+{
+    // Read again only when a manager comes or goes, which is rare.
+    managerBase_ = 0;
+    if (!atoms_->ready)
+        return;
+    xcb_window_t check = XCB_NONE;
+    auto* reply = xcb_get_property_reply(connection_,
+        xcb_get_property(connection_, 0, root_, atoms_->ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        std::memcpy(&check, xcb_get_property_value(reply), 4);
+    std::free(reply);
+    if (check != XCB_NONE)
+        managerBase_ = check & ~xcb_get_setup(connection_)->resource_id_mask;
 }
 
 void X11PanelWindow::stayAbove()
 {
-    const auto cover = stacking_.highestManagedAbove(windowId_);
+    const auto cover = stacking_.highestManagedAbove(windowId_, managerBase_, xcb_get_setup(connection_)->resource_id_mask);
     if (!cover)
         return;
     // Directly above the highest managed window: what no manager stacks (our own menu
@@ -254,6 +271,13 @@ bool X11PanelWindow::nativeEventFilter(const QByteArray& eventType, void* messag
             return false;
         const auto below = e->above_sibling == XCB_NONE ? std::nullopt : std::optional<X11StackingOrder::Window>(e->above_sibling);
         stacking_.configured(e->window, below, e->override_redirect);
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (e->window != root_ || !atoms_->ready || e->atom != atoms_->ewmh._NET_SUPPORTING_WM_CHECK)
+            return false;
+        readManager();
         break;
     }
     default:

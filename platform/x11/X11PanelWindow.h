@@ -18,7 +18,7 @@ namespace tovrinel {
 // every manager, and a manager that restarts has nothing of it to lose. What a manager
 // would do for a panel it does itself: it stays above every managed window, fullscreen ones
 // included, by raising itself whenever one comes to lie above it (menus and other
-// override-redirect windows stay above it). Its hints still describe it, for compositors
+// other clients' override-redirect windows stay above it). Its hints still describe it, for compositors
 // and tools: a dock on all desktops, above, sticky, outside taskbar and pager, taking no
 // focus, casting no compositor shadow. Shapes are given in the window's logical
 // coordinates and sent in device pixels. Off X11 (another Qt platform) every call does
@@ -47,6 +47,7 @@ private:
     void setShape(int kind, const QRegion& region);
     void dropTakeFocus();
     void followStacking();
+    void readManager();
     void stayAbove();
 
     QWindow& window_;
@@ -54,6 +55,7 @@ private:
     unsigned windowId_ = 0;
     unsigned root_ = 0;
     X11StackingOrder stacking_;
+    unsigned managerBase_ = 0; // the identifier base of the window manager's client, if one runs
     struct Atoms;
     std::unique_ptr<Atoms> atoms_;
 };

@@ -70,13 +70,14 @@ void X11StackingOrder::configured(Window window, std::optional<Window> below, bo
     entries_.insert(at, entry);
 }
 
-std::optional<X11StackingOrder::Window> X11StackingOrder::highestManagedAbove(Window window) const
+std::optional<X11StackingOrder::Window> X11StackingOrder::highestManagedAbove(Window window, Window managerBase, Window idMask) const
 {
     const auto self = std::find_if(entries_.begin(), entries_.end(), [window](const Entry& e) { return e.window == window; });
     if (self == entries_.end() || !self->mapped)
         return std::nullopt;
     for (auto it = entries_.rbegin(); it.base() - 1 != self; ++it) {
-        if (it->mapped && !it->overrideRedirect)
+        const bool managers = managerBase != 0 && (it->window & ~idMask) == managerBase;
+        if (it->mapped && (!it->overrideRedirect || managers))
             return it->window;
     }
     return std::nullopt;

@@ -29,9 +29,12 @@ public:
     // Restacked or just moved: directly above `below`, or at the bottom when there is none.
     void configured(Window window, std::optional<Window> below, bool overrideRedirect);
 
-    // The highest shown window that a window manager stacks and that lies above `window`;
-    // nothing when no such window covers it, or `window` is not a shown child of the root.
-    std::optional<Window> highestManagedAbove(Window window) const;
+    // The highest shown window that a window manager stacks and that lies above `window`:
+    // one that is not override-redirect, or one of the manager's own (some managers, fluxbox
+    // among them, make their frames override-redirect). A manager's windows are those of
+    // its client: their identifiers share the client's base. Nothing when no such window
+    // covers it, or `window` is not a shown child of the root.
+    std::optional<Window> highestManagedAbove(Window window, Window managerBase, Window idMask) const;
 
     const std::vector<Entry>& entries() const { return entries_; }
 

@@ -35,6 +35,12 @@ Backdrop::Backdrop()
     const std::string title = "backdrop";
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
         uint32_t(title.size()), title.data());
+    // Takes the focus when asked (ICCCM input hint), named like any client.
+    const uint32_t hints[9] = { 1, 1 };
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    const char windowClass[] = "backdrop\0Backdrop";
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof windowClass,
+        windowClass);
     const xcb_atom_t fullscreen = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom(connection_, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
         &fullscreen);
