@@ -71,14 +71,22 @@ bool becomes(const std::function<bool(const QImage&)>& looks)
 }
 
 // The backdrop fills the screen and has the focus: a fullscreen window under a manager.
-void focus(const Backdrop& backdrop)
+void focus(Backdrop& backdrop)
 {
     if (!managed())
         return;
+    // Asked as a pager asks, and if the manager will not hand it over so, clicked as a
+    // user would, far from the island.
+    bool asked = false;
     ASSERT_TRUE(eventually([&] {
-        D::run("xdotool windowactivate " + std::to_string(backdrop.window()));
+        if (asked)
+            D::click(px(100), px(800));
+        else
+            D::run("xdotool windowactivate " + std::to_string(backdrop.window()));
+        asked = !asked;
         return eventually([&] { return D::activeWindow() == backdrop.window(); }, std::chrono::seconds(1));
     })) << "the backdrop never got the focus";
+    backdrop.forgetPresses();
     ASSERT_TRUE(eventually([&] {
         const D::Geometry g = D::geometry(backdrop.window());
         return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
