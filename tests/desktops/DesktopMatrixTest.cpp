@@ -87,10 +87,11 @@ void focus(Backdrop& backdrop)
         return eventually([&] { return D::activeWindow() == backdrop.window(); }, std::chrono::seconds(1));
     })) << "the backdrop never got the focus";
     backdrop.forgetPresses();
+    D::Geometry g;
     ASSERT_TRUE(eventually([&] {
-        const D::Geometry g = D::geometry(backdrop.window());
+        g = D::geometry(backdrop.window());
         return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
-    })) << "the backdrop is not fullscreen";
+    })) << "the backdrop is not fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
 }
 
 void quitFromTheMenu(IslandProcess& island)
@@ -191,6 +192,7 @@ TEST(Desktop, StaysAboveAFocusedFullscreenWindowAndAcrossAManagerRestart)
 {
     if (!managed())
         GTEST_SKIP() << "no window manager: nothing is fullscreen and nothing restarts";
+    D::movePointer(px(centreX), px(500));
     IslandProcess island;
     ASSERT_TRUE(island.nextLine());
     const D::Window panel = island.window();
@@ -216,6 +218,7 @@ TEST(Desktop, HoverAtTheTopEdgeOrAtTenOpensItAndLeavingClosesIt)
 {
     Backdrop backdrop;
     focus(backdrop);
+    D::movePointer(px(centreX), px(500));
     IslandProcess island;
     ASSERT_TRUE(island.nextLine());
     island.window();
@@ -234,6 +237,7 @@ TEST(Desktop, AClickBesideTheCollapsedIslandReachesTheWindowBeneath)
 {
     Backdrop backdrop;
     focus(backdrop);
+    D::movePointer(px(centreX), px(500));
     IslandProcess island;
     ASSERT_TRUE(island.nextLine());
     const D::Window panel = island.window();
@@ -266,15 +270,17 @@ TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
         GTEST_SKIP() << "a compositor shows the window's transparency";
     Backdrop backdrop;
     focus(backdrop);
+    D::movePointer(px(centreX), px(500));
     IslandProcess island;
     ASSERT_TRUE(island.nextLine());
     const D::Window panel = island.window();
     D::movePointer(px(centreX), px(500));
     ASSERT_TRUE(becomes(looksCollapsed));
+    std::optional<D::Geometry> idle;
     ASSERT_TRUE(eventually([&] {
-        const auto shape = D::boundingShape(panel);
-        return shape && shape->width == px(168) && shape->height == px(34);
-    }));
+        idle = D::boundingShape(panel);
+        return idle && idle->width == px(168) && idle->height == px(34);
+    })) << (idle ? std::to_string(idle->width) + " x " + std::to_string(idle->height) : "no shape");
 
     // Followed as fast as the server answers, the shape passes through sizes between the
     // idle island and the panel: it grows with the island instead of jumping to the panel.
@@ -312,6 +318,7 @@ TEST(Desktop, TheMenuQuitsItWithStatusZero)
 {
     Backdrop backdrop;
     focus(backdrop);
+    D::movePointer(px(centreX), px(500));
     IslandProcess island;
     ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
     island.window();
