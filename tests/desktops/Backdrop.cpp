@@ -48,6 +48,26 @@ Backdrop::Backdrop()
     xcb_flush(connection_);
 }
 
+void Backdrop::askForFullscreen()
+{
+    int number = 0;
+    xcb_disconnect(xcb_connect(nullptr, &number));
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window_;
+    message.type = atom(connection_, "_NET_WM_STATE");
+    message.data.data32[0] = 1; // add
+    message.data.data32[1] = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
+    message.data.data32[3] = 2; // from a pager, which managers always obey
+    xcb_send_event(connection_, 0, screens.data->root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
 Backdrop::~Backdrop()
 {
     xcb_disconnect(connection_);

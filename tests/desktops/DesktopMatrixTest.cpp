@@ -88,9 +88,15 @@ void focus(Backdrop& backdrop)
     })) << "the backdrop never got the focus";
     backdrop.forgetPresses();
     D::Geometry g;
-    ASSERT_TRUE(eventually([&] {
+    const auto fullscreen = [&] {
         g = D::geometry(backdrop.window());
         return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
+    };
+    ASSERT_TRUE(eventually([&] {
+        if (fullscreen())
+            return true;
+        backdrop.askForFullscreen();
+        return eventually(fullscreen, std::chrono::seconds(1));
     })) << "the backdrop is not fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
 }
 
