@@ -1,6 +1,7 @@
 #include "platform/x11/X11PanelWindow.h"
 
-#include <QCoreApplication>
+#include "platform/x11/X11KeepAbove.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -48,20 +49,10 @@ X11PanelWindow::X11PanelWindow(QWindow& window)
     atoms_ = std::make_unique<Atoms>();
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection_, &atoms_->ewmh);
     atoms_->ready = cookies && xcb_ewmh_init_atoms_replies(&atoms_->ewmh, cookies, nullptr);
-
-    if (auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, windowId_), nullptr)) {
-        root_ = tree->root;
-        std::free(tree);
-    }
-    QCoreApplication::instance()->installNativeEventFilter(this);
-    followStacking();
+    keepAbove_ = std::make_unique<X11KeepAbove>(windowId_);
 }
 
-X11PanelWindow::~X11PanelWindow()
-{
-    if (connection_)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+X11PanelWindow::~X11PanelWindow() = default;
 
 void X11PanelWindow::applyPanelHints()
 {
@@ -150,141 +141,6 @@ void X11PanelWindow::setShape(int kind, const QRegion& region)
     }
     xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, xcb_shape_kind_t(kind), XCB_CLIP_ORDERING_UNSORTED, windowId_, 0, 0,
         uint32_t(rectangles.size()), rectangles.data());
-}
-
-void X11PanelWindow::followStacking()
-{
-    // Our own mask on the root, which Qt set before, plus its children's comings and goings.
-    auto* attributes = xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_), nullptr);
-    if (!attributes)
-        return;
-    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    std::free(attributes);
-    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-
-    // The order as it is now; the events from here on keep it. All questions go out before
-    // the first answer is read.
-    auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-    if (!tree)
-        return;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
-    std::vector<xcb_get_window_attributes_cookie_t> asked;
-    asked.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        asked.push_back(xcb_get_window_attributes(connection_, children[i]));
-    std::vector<X11StackingOrder::Entry> order;
-    for (int i = 0; i < count; ++i) {
-        auto* child = xcb_get_window_attributes_reply(connection_, asked[size_t(i)], nullptr);
-        if (!child)
-            continue; // gone meanwhile
-        order.push_back({ children[i], child->override_redirect != 0, child->map_state != XCB_MAP_STATE_UNMAPPED });
-        std::free(child);
-    }
-    std::free(tree);
-    stacking_.reset(std::move(order));
-    readManager();
-}
-
-void X11PanelWindow::readManager()
-{
-    // Read again only when a manager comes or goes, which is rare.
-    managerBase_ = 0;
-    if (!atoms_->ready)
-        return;
-    xcb_window_t check = XCB_NONE;
-    auto* reply = xcb_get_property_reply(connection_,
-        xcb_get_property(connection_, 0, root_, atoms_->ewmh._NET_SUPPORTING_WM_CHECK, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
-        std::memcpy(&check, xcb_get_property_value(reply), 4);
-    std::free(reply);
-    if (check != XCB_NONE)
-        managerBase_ = check & ~xcb_get_setup(connection_)->resource_id_mask;
-}
-
-void X11PanelWindow::stayAbove()
-{
-    const auto cover = stacking_.highestManagedAbove(windowId_, managerBase_, xcb_get_setup(connection_)->resource_id_mask);
-    if (!cover)
-        return;
-    // Directly above the highest managed window: what no manager stacks (our own menu
-    // among them) stays where it is, above us.
-    const uint32_t values[] = { *cover, XCB_STACK_MODE_ABOVE };
-    // The sibling may be gone by the time the server reads this, and the next event says
-    // so: its error is ours to drop, without waiting for it.
-    const xcb_void_cookie_t sent
-        = xcb_configure_window_checked(connection_, windowId_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    xcb_discard_reply(connection_, sent.sequence);
-    xcb_flush(connection_);
-}
-
-bool X11PanelWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    switch (event->response_type & 0x7f) {
-    case XCB_CREATE_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
-        if (e->parent != root_)
-            return false;
-        stacking_.created(e->window, e->override_redirect);
-        break;
-    }
-    case XCB_DESTROY_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        if (e->event != root_)
-            return false;
-        stacking_.destroyed(e->window);
-        break;
-    }
-    case XCB_REPARENT_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
-        if (e->event != root_)
-            return false;
-        if (e->parent == root_) {
-            // A client its manager let go of when it quit or restarts: the server maps
-            // those. Taken as shown in any case, which at worst raises the panel once more.
-            stacking_.reparentedToRoot(e->window, e->override_redirect, true);
-        } else {
-            stacking_.destroyed(e->window);
-        }
-        break;
-    }
-    case XCB_MAP_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        if (e->event != root_)
-            return false;
-        stacking_.mapped(e->window, e->override_redirect);
-        break;
-    }
-    case XCB_UNMAP_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
-        if (e->event != root_)
-            return false;
-        stacking_.unmapped(e->window);
-        break;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (e->event != root_)
-            return false;
-        const auto below = e->above_sibling == XCB_NONE ? std::nullopt : std::optional<X11StackingOrder::Window>(e->above_sibling);
-        stacking_.configured(e->window, below, e->override_redirect);
-        break;
-    }
-    case XCB_PROPERTY_NOTIFY: {
-        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (e->window != root_ || !atoms_->ready || e->atom != atoms_->ewmh._NET_SUPPORTING_WM_CHECK)
-            return false;
-        readManager();
-        break;
-    }
-    default:
-        return false;
-    }
-    stayAbove();
-    return false; // Qt sees these too
 }
 
 } // namespace tovrinel

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/x11/X11StackingOrder.h"
-
-#include <QAbstractNativeEventFilter>
 #include <QRegion>
 
 #include <memory>
@@ -13,21 +10,21 @@ struct xcb_connection_t;
 
 namespace tovrinel {
 
+class X11KeepAbove;
+
 // The X11 side of the island's window. The window is override-redirect: no window manager
 // frames, places, tiles, focuses or restacks it, so it looks and behaves the same under
 // every manager, and a manager that restarts has nothing of it to lose. What a manager
-// would do for a panel it does itself: it stays above every managed window, fullscreen ones
-// included, by raising itself whenever one comes to lie above it (menus and other
-// other clients' override-redirect windows stay above it). Its hints still describe it, for compositors
-// and tools: a dock on all desktops, above, sticky, outside taskbar and pager, taking no
-// focus, casting no compositor shadow. Shapes are given in the window's logical
-// coordinates and sent in device pixels. Off X11 (another Qt platform) every call does
-// nothing.
-class X11PanelWindow final : public QAbstractNativeEventFilter {
+// would do for a panel it does itself: it stays above every managed window (X11KeepAbove).
+// Its hints still describe it, for compositors and tools: a dock on all desktops, above,
+// sticky, outside taskbar and pager, taking no focus, casting no compositor shadow. Shapes
+// are given in the window's logical coordinates and sent in device pixels. Off X11 (another
+// Qt platform) every call does nothing.
+class X11PanelWindow final {
 public:
     // Makes the native window if there is none yet.
     explicit X11PanelWindow(QWindow& window);
-    ~X11PanelWindow() override;
+    ~X11PanelWindow();
     X11PanelWindow(const X11PanelWindow&) = delete;
     X11PanelWindow& operator=(const X11PanelWindow&) = delete;
 
@@ -41,23 +38,16 @@ public:
     // What of the window is shown at all; nothing means all of it.
     void setBoundingShape(const std::optional<QRegion>& region);
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 private:
     void setShape(int kind, const QRegion& region);
     void dropTakeFocus();
-    void followStacking();
-    void readManager();
-    void stayAbove();
 
     QWindow& window_;
     xcb_connection_t* connection_ = nullptr;
     unsigned windowId_ = 0;
-    unsigned root_ = 0;
-    X11StackingOrder stacking_;
-    unsigned managerBase_ = 0; // the identifier base of the window manager's client, if one runs
     struct Atoms;
     std::unique_ptr<Atoms> atoms_;
+    std::unique_ptr<X11KeepAbove> keepAbove_;
 };
 
 } // namespace tovrinel

@@ -70,6 +70,16 @@ void X11StackingOrder::configured(Window window, std::optional<Window> below, bo
     entries_.insert(at, entry);
 }
 
+void X11StackingOrder::circulated(Window window, bool onTop)
+{
+    auto it = find(window);
+    if (it == entries_.end())
+        return;
+    const Entry entry = *it;
+    entries_.erase(it);
+    entries_.insert(onTop ? entries_.end() : entries_.begin(), entry);
+}
+
 std::optional<X11StackingOrder::Window> X11StackingOrder::highestManagedAbove(Window window, Window managerBase, Window idMask) const
 {
     const auto self = std::find_if(entries_.begin(), entries_.end(), [window](const Entry& e) { return e.window == window; });

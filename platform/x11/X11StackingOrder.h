@@ -28,6 +28,7 @@ public:
     void unmapped(Window window);
     // Restacked or just moved: directly above `below`, or at the bottom when there is none.
     void configured(Window window, std::optional<Window> below, bool overrideRedirect);
+    void circulated(Window window, bool onTop);
 
     // The highest shown window that a window manager stacks and that lies above `window`:
     // one that is not override-redirect, or one of the manager's own (some managers, fluxbox
