@@ -143,11 +143,16 @@ TEST(Desktop, PlacesTheIslandAtTheTopCentreWithoutAShadowBox)
     Backdrop backdrop;
     focus(backdrop);
     D::movePointer(px(centreX), px(500));
-    // Once the screen shows the backdrop.
+    // Once the screen shows the backdrop's white (a compositor may show a window a few
+    // frames after it is mapped).
     QImage before;
+    const auto white = [](const QImage& shot, int x, int y) {
+        const QColor c = shot.pixelColor(x, y);
+        return c.red() > 240 && c.green() > 240 && c.blue() > 240;
+    };
     ASSERT_TRUE(eventually([&] {
         before = D::screenshot();
-        return D::isLight(before, px(centreX), px(10)) && D::isLight(before, px(500), px(180)) && D::isLight(before, px(940), px(0));
+        return white(before, px(centreX), px(10)) && white(before, px(500), px(180)) && white(before, px(940), px(0));
     }));
 
     IslandProcess island;

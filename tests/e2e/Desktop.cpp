@@ -220,6 +220,40 @@ void click(int x, int y, int button)
     run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
 }
 
+namespace {
+
+// The topmost shown descendant of a window that covers all of it, or the window itself.
+xcb_window_t screenSizedDescendant(xcb_connection_t* connection, xcb_window_t window)
+{
+    auto* outer = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!outer)
+        return window;
+    const int width = outer->width, height = outer->height;
+    std::free(outer);
+    for (;;) {
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            return window;
+        xcb_window_t found = XCB_NONE;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && found == XCB_NONE; --i) {
+            auto* attributes = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry->x <= 0 && geometry->y <= 0
+                && geometry->width >= width && geometry->height >= height)
+                found = children[i];
+            std::free(attributes);
+            std::free(geometry);
+        }
+        std::free(tree);
+        if (found == XCB_NONE)
+            return window;
+        window = found;
+    }
+}
+
+} // namespace
+
 QImage screenshot()
 {
     QImage shot;
@@ -233,6 +267,8 @@ QImage screenshot()
             if (overlay)
                 source = overlay->overlay_win;
             std::free(overlay);
+            // Some compositors (mutter) draw into a window of their own inside the overlay.
+            source = screenSizedDescendant(connection, source);
         }
         auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, source), nullptr);
         if (geometry) {
