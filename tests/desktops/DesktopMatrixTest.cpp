@@ -122,8 +122,6 @@ void restartManager()
     const pid_t old = pid_t(std::atoi(setting("TOVRINEL_DESKTOP_WM_PID").c_str()));
     ASSERT_GT(old, 0);
     kill(old, SIGTERM);
-    ASSERT_TRUE(eventually([&] { return D::rootProperty("_NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos
-                                          || kill(old, 0) != 0; }));
     ASSERT_TRUE(eventually([&] { return kill(old, 0) != 0; })) << "the manager did not end";
     D::run("sh -c '" + setting("TOVRINEL_DESKTOP_WM_COMMAND") + " >/dev/null 2>&1 &'");
     const std::string ready = setting("TOVRINEL_DESKTOP_READY");

@@ -49,6 +49,8 @@ TEST(X11StackingOrder, TellsWhichWindowCoversThePanel)
             [](X11StackingOrder& o) { o.reparentedToRoot(0x400050, false, true); }, 0x400050 },
         { "a frame stacked above a window never heard of",
             [](X11StackingOrder& o) { o.configured(0x400010, 0x999999, false); }, 0x400010 },
+        { "a frame circulated to the top", [](X11StackingOrder& o) { o.circulated(0x400010, true); }, 0x400010 },
+        { "the panel circulated to the bottom", [](X11StackingOrder& o) { o.circulated(panel, false); }, 0x400010 },
         { "the panel itself hidden", [](X11StackingOrder& o) { o.configured(0x400010, panel, false); o.unmapped(panel); },
             std::nullopt },
     };
