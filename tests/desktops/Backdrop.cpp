@@ -60,11 +60,15 @@ void Backdrop::askForFullscreen()
     message.format = 32;
     message.window = window_;
     message.type = atom(connection_, "_NET_WM_STATE");
-    message.data.data32[0] = 1; // add
     message.data.data32[1] = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
     message.data.data32[3] = 2; // from a pager, which managers always obey
-    xcb_send_event(connection_, 0, screens.data->root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
+    // Out and in again: a manager that has the state but does not show it ignores a
+    // request to add what it has.
+    for (const uint32_t action : { 0u, 1u }) { // remove, add
+        message.data.data32[0] = action;
+        xcb_send_event(connection_, 0, screens.data->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
+    }
     xcb_flush(connection_);
 }
 
