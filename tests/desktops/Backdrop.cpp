@@ -48,7 +48,7 @@ Backdrop::Backdrop()
     xcb_flush(connection_);
 }
 
-void Backdrop::askForFullscreen()
+void Backdrop::toggleFullscreen()
 {
     int number = 0;
     xcb_disconnect(xcb_connect(nullptr, &number));
@@ -60,15 +60,11 @@ void Backdrop::askForFullscreen()
     message.format = 32;
     message.window = window_;
     message.type = atom(connection_, "_NET_WM_STATE");
+    message.data.data32[0] = 2; // toggle
     message.data.data32[1] = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
     message.data.data32[3] = 2; // from a pager, which managers always obey
-    // Out and in again: a manager that has the state but does not show it ignores a
-    // request to add what it has.
-    for (const uint32_t action : { 0u, 1u }) { // remove, add
-        message.data.data32[0] = action;
-        xcb_send_event(connection_, 0, screens.data->root,
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
-    }
+    xcb_send_event(connection_, 0, screens.data->root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
 }
 

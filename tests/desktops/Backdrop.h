@@ -17,9 +17,10 @@ public:
     Backdrop& operator=(const Backdrop&) = delete;
 
     xcb_window_t window() const { return window_; }
-    // Asks the window manager for fullscreen again, as a mapped client does; some managers
-    // miss the state a window carries when it is first mapped.
-    void askForFullscreen();
+    // Asks the window manager to turn fullscreen on or off, as a mapped client does: some
+    // managers miss the state a window carries when it is first mapped, or hold it without
+    // showing it.
+    void toggleFullscreen();
     // Where the next button press landed, in root coordinates, if one comes in time.
     struct Press {
         int x = 0;

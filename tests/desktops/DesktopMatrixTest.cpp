@@ -1,7 +1,7 @@
 // The real program under the window manager and compositor the harness started (one row of
 // the desktop matrix): placement and geometry, no shadow box, above a focused fullscreen
-// window and across a manager restart, hover, clicks beside it, its shape without a
-// compositor, and quitting from its menu. At QT_SCALE_FACTOR=2 every pixel figure doubles
+// window, hover, clicks beside it, its shape without a compositor, quitting from its menu,
+// and above again after the manager restarts. At QT_SCALE_FACTOR=2 every pixel figure doubles
 // and the placement line stays in points.
 #include "tests/desktops/Backdrop.h"
 #include "tests/e2e/Desktop.h"
@@ -93,10 +93,10 @@ void focus(Backdrop& backdrop)
         return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
     };
     ASSERT_TRUE(eventually([&] {
-        if (fullscreen())
+        if (eventually(fullscreen, std::chrono::seconds(1)))
             return true;
-        backdrop.askForFullscreen();
-        return eventually(fullscreen, std::chrono::seconds(1));
+        backdrop.toggleFullscreen();
+        return false;
     })) << "the backdrop is not fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
 }
 
@@ -197,25 +197,17 @@ TEST(Desktop, PlacesTheIslandAtTheTopCentreWithoutAShadowBox)
     EXPECT_TRUE(D::isLight(after, edge - 2, px(17)));
 }
 
-TEST(Desktop, StaysAboveAFocusedFullscreenWindowAndAcrossAManagerRestart)
+TEST(Desktop, StaysAboveAFocusedFullscreenWindow)
 {
     if (!managed())
-        GTEST_SKIP() << "no window manager: nothing is fullscreen and nothing restarts";
+        GTEST_SKIP() << "no window manager: nothing is fullscreen";
     D::movePointer(px(centreX), px(500));
     IslandProcess island;
     ASSERT_TRUE(island.nextLine());
     const D::Window panel = island.window();
-    D::movePointer(px(centreX), px(500));
     Backdrop backdrop; // mapped after the island, so it starts above it
     focus(backdrop);
     EXPECT_TRUE(becomes(looksCollapsed)) << "the fullscreen window hides the island";
-
-    restartManager();
-    focus(backdrop);
-    EXPECT_TRUE(becomes(looksCollapsed)) << "after the manager's restart";
-    const D::Geometry where = D::geometry(panel);
-    EXPECT_EQ(where.x, px(530));
-    EXPECT_EQ(where.y, 0);
     D::movePointer(px(centreX), px(10));
     EXPECT_TRUE(becomes(looksExpanded));
     D::movePointer(px(centreX), px(500));
@@ -333,4 +325,30 @@ TEST(Desktop, TheMenuQuitsItWithStatusZero)
     island.window();
     quitFromTheMenu(island);
     EXPECT_EQ(island.exitStatus(), 0);
+}
+
+// Last: the manager that runs after it is another process than the harness started.
+TEST(Desktop, StaysAboveAcrossAManagerRestart)
+{
+    if (!managed())
+        GTEST_SKIP() << "no window manager to restart";
+    D::movePointer(px(centreX), px(500));
+    IslandProcess island;
+    ASSERT_TRUE(island.nextLine());
+    const D::Window panel = island.window();
+    Backdrop backdrop;
+    focus(backdrop);
+    ASSERT_TRUE(becomes(looksCollapsed));
+
+    restartManager();
+    focus(backdrop);
+    EXPECT_TRUE(becomes(looksCollapsed)) << "after the manager's restart";
+    const D::Geometry where = D::geometry(panel);
+    EXPECT_EQ(where.x, px(530));
+    EXPECT_EQ(where.y, 0);
+    D::movePointer(px(centreX), px(10));
+    EXPECT_TRUE(becomes(looksExpanded));
+    D::movePointer(px(centreX), px(500));
+    EXPECT_TRUE(becomes(looksCollapsed));
+    EXPECT_NE(D::activeWindow(), panel);
 }
