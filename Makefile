@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test bench run clean test-sanitize fuzz soak
+.PHONY: all bootstrap build test bench run clean test-sanitize fuzz soak test-desktops
 
 all: build
 
@@ -15,14 +15,14 @@ build: bootstrap
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE desktops-other
 
 # Benchmarks run inside a private desktop, so the figures with a real player, real windows
 # and a compositor never depend on the user's own session.
 bench: bootstrap
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	tests/harness/with-desktop $(BENCH_BUILD)/bin/tovrinel_bench
+	TOVRINEL_DESKTOP_READY=$(BENCH_BUILD)/bin/tovrinel-desktop-ready tests/harness/with-desktop $(BENCH_BUILD)/bin/tovrinel_bench
 
 run: build
 	scripts/run-island $(BUILD)
@@ -47,7 +47,7 @@ test-sanitize: bootstrap
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target tovrinel_tests
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS)
+		ctest --output-on-failure -j $(JOBS) -LE desktops-other
 
 # libFuzzer on every reader of outside text or bytes, FUZZ_SECONDS per target (make fuzz
 # FUZZ_SECONDS=3600 for an hour each; FUZZ_TARGETS=Utf8Fuzzer for one).
@@ -64,3 +64,11 @@ fuzz: bootstrap
 SOAK_SECONDS ?= 1800
 soak: build
 	TOVRINEL_SOAK_SECONDS=$(SOAK_SECONDS) tests/harness/with-desktop $(BUILD)/bin/e2e_tests --gtest_filter='Soak.*'
+
+# The whole desktop matrix (tests/desktops): every window manager, installed first, with
+# each compositor. make test runs openbox's rows.
+test-desktops: build
+	@scripts/bootstrap scripts/desktop-packages.txt
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L desktops

@@ -43,10 +43,11 @@ void NotchPanelController::show()
     hosting_ = new ui::HostingView([view] { return view.body(); });
     hosting_->setGeometry(QRect(QPoint(0, 0), panelSize()));
 
-    // Borderless, transparent, never focused; the X11 hints do the rest before it is mapped.
+    // Borderless, transparent, never focused, and out of every window manager's hands (see
+    // X11PanelWindow); the X11 hints go on it before it is mapped.
     panel_ = std::make_unique<QWidget>(nullptr,
         Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-            | Qt::NoDropShadowWindowHint);
+            | Qt::NoDropShadowWindowHint | Qt::X11BypassWindowManagerHint);
     panel_->setWindowTitle(QStringLiteral("Tovrinel"));
     panel_->setAttribute(Qt::WA_TranslucentBackground);
     panel_->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -28,12 +28,20 @@ QRegion visibleRegion(const IslandModel& model)
     const QPainterPath island = ui::roundedRectPath(area, { 0, 0, bottomCornerRadius, bottomCornerRadius }, ui::CornerStyle::continuous);
     // Scaled about the top centre, as the view scales its drawing.
     QTransform scale;
-    if (!model.expanded()) {
-        scale.translate(size.width / 2, 0);
-        scale.scale(sane(model.widthScale()), sane(model.heightScale()));
-        scale.translate(-size.width / 2, 0);
+    scale.translate(size.width / 2, 0);
+    scale.scale(sane(model.widthScale()), sane(model.heightScale()));
+    scale.translate(-size.width / 2, 0);
+    // Outward to whole pixels about the top centre, so the shape never cuts the island's
+    // antialiased edge (and an island a hair short of the panel takes all of it).
+    const QPolygonF outline = island.toFillPolygon(scale);
+    QPolygon whole;
+    whole.reserve(outline.size());
+    constexpr double slack = 1e-6; // what scaling adds to a whole coordinate
+    for (const QPointF& p : outline) {
+        const double x = p.x() < size.width / 2 ? std::floor(p.x() + slack) : std::ceil(p.x() - slack);
+        whole.append(QPoint(int(x), int(std::ceil(p.y() - slack))));
     }
-    return QRegion(island.toFillPolygon(scale).toPolygon(), Qt::WindingFill);
+    return QRegion(whole, Qt::WindingFill);
 }
 
 } // namespace tovrinel::PanelShape

@@ -1,6 +1,7 @@
 #include "platform/x11/X11PanelWindow.h"
 
-#include <QCoreApplication>
+#include "platform/x11/X11KeepAbove.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -48,31 +49,20 @@ X11PanelWindow::X11PanelWindow(QWindow& window)
     atoms_ = std::make_unique<Atoms>();
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection_, &atoms_->ewmh);
     atoms_->ready = cookies && xcb_ewmh_init_atoms_replies(&atoms_->ewmh, cookies, nullptr);
-
-    if (auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, windowId_), nullptr)) {
-        root_ = tree->root;
-        frame_ = tree->parent != tree->root ? tree->parent : 0;
-        std::free(tree);
-    }
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    keepAbove_ = std::make_unique<X11KeepAbove>(windowId_);
 }
 
-X11PanelWindow::~X11PanelWindow()
-{
-    if (connection_)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+X11PanelWindow::~X11PanelWindow() = default;
 
 void X11PanelWindow::applyPanelHints()
 {
     if (!connection_ || !atoms_->ready)
         return;
     xcb_ewmh_connection_t& ewmh = atoms_->ewmh;
-    // Openbox keeps docks in its upper layer with the panels, never focuses them and leaves
-    // their position to the program; other window managers treat docks much the same.
     xcb_atom_t type = ewmh._NET_WM_WINDOW_TYPE_DOCK;
     xcb_ewmh_set_wm_window_type(&ewmh, windowId_, 1, &type);
-    // Qt adds its own states to these when it maps the window, and keeps ours.
+    // Qt adds its own states to these when it maps the window, and keeps ours. No manager
+    // reads them from an override-redirect window; they say what it is to everyone else.
     xcb_atom_t states[] = {
         ewmh._NET_WM_STATE_ABOVE,
         ewmh._NET_WM_STATE_STICKY,
@@ -81,6 +71,11 @@ void X11PanelWindow::applyPanelHints()
     };
     xcb_ewmh_set_wm_state(&ewmh, windowId_, 4, states);
     xcb_ewmh_set_wm_desktop(&ewmh, windowId_, 0xFFFFFFFF);
+    // The island draws its own shadow. Compositors that shadow every window (picom with
+    // shadows on) would add one around the whole transparent panel: a grey box.
+    const uint32_t noShadow = 0;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, windowId_, internAtom(connection_, "_COMPTON_SHADOW"),
+        XCB_ATOM_CARDINAL, 32, 1, &noShadow);
     dropTakeFocus();
     xcb_flush(connection_);
 }
@@ -112,8 +107,9 @@ void X11PanelWindow::dropTakeFocus()
 
 void X11PanelWindow::setInputShape(const QRegion& region)
 {
+    if (!connection_)
+        return;
     setShape(XCB_SHAPE_SK_INPUT, region);
-    passInputShapeToFrame();
     xcb_flush(connection_);
 }
 
@@ -145,42 +141,6 @@ void X11PanelWindow::setShape(int kind, const QRegion& region)
     }
     xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, xcb_shape_kind_t(kind), XCB_CLIP_ORDERING_UNSORTED, windowId_, 0, 0,
         uint32_t(rectangles.size()), rectangles.data());
-}
-
-void X11PanelWindow::passInputShapeToFrame()
-{
-    // A reparenting window manager puts a frame around the window. Some (openbox among
-    // them) pass the bounding shape on to it but not the input shape, and then the frame
-    // takes the clicks meant for the windows beneath: give it ours.
-    if (!connection_ || frame_ == 0)
-        return;
-    auto* where = xcb_translate_coordinates_reply(connection_,
-        xcb_translate_coordinates(connection_, windowId_, frame_, 0, 0), nullptr);
-    if (!where)
-        return; // the frame is gone
-    const int16_t x = where->dst_x;
-    const int16_t y = where->dst_y;
-    std::free(where);
-    // The frame belongs to the window manager and may go at any moment: its errors are ours
-    // to drop, not Qt's to report.
-    std::free(xcb_request_check(connection_,
-        xcb_shape_combine_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_SHAPE_SK_INPUT, frame_, x, y, windowId_)));
-}
-
-bool X11PanelWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY)
-        return false;
-    const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
-    if (reparent->window != windowId_)
-        return false;
-    frame_ = reparent->parent != root_ ? reparent->parent : 0;
-    passInputShapeToFrame();
-    xcb_flush(connection_);
-    return false; // Qt follows its window's parent too
 }
 
 } // namespace tovrinel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QRegion>
 
 #include <memory>
@@ -11,23 +10,27 @@ struct xcb_connection_t;
 
 namespace tovrinel {
 
-// The X11 side of the island's window: the EWMH hints that keep it above other windows and
-// panels on every workspace without a taskbar or pager entry, and its shapes. Shapes are
-// given in the window's logical coordinates and sent in device pixels. Off X11 (another Qt
-// platform) every call does nothing.
-class X11PanelWindow final : public QAbstractNativeEventFilter {
+class X11KeepAbove;
+
+// The X11 side of the island's window. The window is override-redirect: no window manager
+// frames, places, tiles, focuses or restacks it, so it looks and behaves the same under
+// every manager, and a manager that restarts has nothing of it to lose. What a manager
+// would do for a panel it does itself: it stays above every managed window (X11KeepAbove).
+// Its hints still describe it, for compositors and tools: a dock on all desktops, above,
+// sticky, outside taskbar and pager, taking no focus, casting no compositor shadow. Shapes
+// are given in the window's logical coordinates and sent in device pixels. Off X11 (another
+// Qt platform) every call does nothing.
+class X11PanelWindow final {
 public:
     // Makes the native window if there is none yet.
     explicit X11PanelWindow(QWindow& window);
-    ~X11PanelWindow() override;
+    ~X11PanelWindow();
     X11PanelWindow(const X11PanelWindow&) = delete;
     X11PanelWindow& operator=(const X11PanelWindow&) = delete;
 
     bool isAvailable() const { return connection_ != nullptr; }
 
-    // A dock that is above, sticky and skips taskbar and pager, on all desktops, and takes
-    // no keyboard focus. Call it before the window is first shown: window managers read
-    // these as it is mapped.
+    // Call it before the window is first shown.
     void applyPanelHints();
 
     // Where the pointer reaches the window; everywhere else goes to the windows beneath.
@@ -35,20 +38,16 @@ public:
     // What of the window is shown at all; nothing means all of it.
     void setBoundingShape(const std::optional<QRegion>& region);
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 private:
     void setShape(int kind, const QRegion& region);
     void dropTakeFocus();
-    void passInputShapeToFrame();
 
     QWindow& window_;
     xcb_connection_t* connection_ = nullptr;
     unsigned windowId_ = 0;
-    unsigned root_ = 0;
-    unsigned frame_ = 0; // the window manager's frame around ours, if it has one
     struct Atoms;
     std::unique_ptr<Atoms> atoms_;
+    std::unique_ptr<X11KeepAbove> keepAbove_;
 };
 
 } // namespace tovrinel

@@ -2,7 +2,9 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <xcb/composite.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 namespace tovrinel::test {
@@ -111,6 +115,13 @@ std::optional<Geometry> boundingShape(Window window)
 
 namespace {
 
+int screenNumber()
+{
+    int number = 0;
+    xcb_disconnect(xcb_connect(nullptr, &number));
+    return number;
+}
+
 // Runs the work on a connection of the test's own, with the root of its screen.
 template <class Work>
 void withConnection(Work work)
@@ -148,6 +159,42 @@ Window windowUnderPointer()
     return under;
 }
 
+Geometry inputShape(Window window)
+{
+    Geometry extents;
+    withConnection([&](xcb_connection_t* connection, xcb_window_t) {
+        auto* reply = xcb_shape_get_rectangles_reply(connection,
+            xcb_shape_get_rectangles(connection, xcb_window_t(window), XCB_SHAPE_SK_INPUT), nullptr);
+        if (!reply)
+            return;
+        const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+        const int count = xcb_shape_get_rectangles_rectangles_length(reply);
+        int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+        for (int i = 0; i < count; ++i) {
+            left = std::min(left, int(r[i].x));
+            top = std::min(top, int(r[i].y));
+            right = std::max(right, r[i].x + r[i].width);
+            bottom = std::max(bottom, r[i].y + r[i].height);
+        }
+        if (count > 0)
+            extents = { left, top, right - left, bottom - top };
+        std::free(reply);
+    });
+    return extents;
+}
+
+bool compositing()
+{
+    bool owned = false;
+    withConnection([&](xcb_connection_t* connection, xcb_window_t) {
+        const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber());
+        auto* reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom(connection, name.c_str())), nullptr);
+        owned = reply && reply->owner != XCB_NONE;
+        std::free(reply);
+    });
+    return owned;
+}
+
 void askToClose(Window window)
 {
     withConnection([&](xcb_connection_t* connection, xcb_window_t) {
@@ -173,17 +220,70 @@ void click(int x, int y, int button)
     run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
 }
 
+namespace {
+
+// The topmost shown descendant of a window that covers all of it, or the window itself.
+xcb_window_t screenSizedDescendant(xcb_connection_t* connection, xcb_window_t window)
+{
+    auto* outer = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (!outer)
+        return window;
+    const int width = outer->width, height = outer->height;
+    std::free(outer);
+    for (;;) {
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            return window;
+        xcb_window_t found = XCB_NONE;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && found == XCB_NONE; --i) {
+            auto* attributes = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry->x <= 0 && geometry->y <= 0
+                && geometry->width >= width && geometry->height >= height)
+                found = children[i];
+            std::free(attributes);
+            std::free(geometry);
+        }
+        std::free(tree);
+        if (found == XCB_NONE)
+            return window;
+        window = found;
+    }
+}
+
+} // namespace
+
 QImage screenshot()
 {
-    char path[] = "/tmp/tovrinel-e2e-XXXXXX.png";
-    const int fd = mkstemps(path, 4);
-    if (fd < 0)
-        return {};
-    close(fd);
-    run(std::string("import -window root ") + path);
-    QImage image(QString::fromLocal8Bit(path));
-    std::remove(path);
-    return image;
+    QImage shot;
+    withConnection([&](xcb_connection_t* connection, xcb_window_t root) {
+        // Redirected windows are drawn by the compositor into its overlay window; that is
+        // what the screen shows. Asking for the overlay maps it only if nobody holds it.
+        const bool composited = compositing();
+        xcb_window_t source = root;
+        if (composited) {
+            auto* overlay = xcb_composite_get_overlay_window_reply(connection, xcb_composite_get_overlay_window(connection, root), nullptr);
+            if (overlay)
+                source = overlay->overlay_win;
+            std::free(overlay);
+            // Some compositors (mutter) draw into a window of their own inside the overlay.
+            source = screenSizedDescendant(connection, source);
+        }
+        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, source), nullptr);
+        if (geometry) {
+            auto* image = xcb_get_image_reply(connection,
+                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, source, 0, 0, geometry->width, geometry->height, ~0u), nullptr);
+            // 24-bit depth in 32-bit pixels, as Xvfb keeps them.
+            if (image && xcb_get_image_data_length(image) == geometry->width * geometry->height * 4)
+                shot = QImage(xcb_get_image_data(image), geometry->width, geometry->height, QImage::Format_RGB32).copy();
+            std::free(image);
+            std::free(geometry);
+        }
+        if (composited)
+            xcb_composite_release_overlay_window(connection, root);
+    });
+    return shot;
 }
 
 bool isBlack(const QImage& image, int x, int y)

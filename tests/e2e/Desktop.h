@@ -38,14 +38,20 @@ std::string rootProperty(const std::string& name);
 std::optional<Window> activeWindow();
 // The bounding shape's extents, or nothing when the window has no bounding shape.
 std::optional<Geometry> boundingShape(Window window);
+// The input shape's extents: where the window takes the pointer.
+Geometry inputShape(Window window);
 // The top-level window that takes the pointer where it is (with a window manager, a frame).
 Window windowUnderPointer();
+// Whether a compositing manager owns the screen's _NET_WM_CM_S selection.
+bool compositing();
 // Asks the window's client to close it, as a window manager's close button does.
 void askToClose(Window window);
 
 void movePointer(int x, int y);
 void click(int x, int y, int button = 1);
 
+// What the screen shows: with a compositing manager, its composite overlay window, else the
+// root window.
 QImage screenshot();
 
 // Whether a pixel is the island's black, or clearly not black (a lighter window or the

@@ -300,10 +300,11 @@ TEST(WithoutCompositor, OnlyTheIslandShowsNeverABox)
 
     D::movePointer(centreX, 12);
     EXPECT_TRUE(becomes(looksExpanded));
-    shape = D::boundingShape(panel);
-    ASSERT_TRUE(shape);
-    EXPECT_EQ(shape->width, 380);
-    EXPECT_EQ(shape->height, 152);
+    // The shape grows with the island and reaches the whole panel when it rests.
+    EXPECT_TRUE(eventually([&] {
+        shape = D::boundingShape(panel);
+        return shape && shape->width == 380 && shape->height == 152;
+    })) << (shape ? std::to_string(shape->width) + " x " + std::to_string(shape->height) : "no shape");
     // Not even the corners beside the rounded bottom edge are a box.
     const QImage expanded = D::screenshot();
     EXPECT_TRUE(D::isLight(expanded, 531, 151));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/x11/X11StackingOrder.h"
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace tovrinel {
+
+// Keeps an override-redirect window above every managed window, fullscreen ones included,
+// as a window manager would keep a panel: whenever one comes to lie above it, the window is
+// restacked directly above the highest such one, so other clients' menus and popups stay
+// above it. It follows the root's children on a connection of its own, because Qt folds
+// the ConfigureNotify events of one window (the root, for all its children) into the last.
+// Nothing waits on the server after the first reading of the tree.
+class X11KeepAbove {
+public:
+    explicit X11KeepAbove(unsigned window);
+    ~X11KeepAbove();
+    X11KeepAbove(const X11KeepAbove&) = delete;
+    X11KeepAbove& operator=(const X11KeepAbove&) = delete;
+
+private:
+    void readTree();
+    void readManager();
+    void readEvents();
+    bool apply(const xcb_generic_event_t* event);
+    void stayAbove();
+
+    xcb_connection_t* connection_ = nullptr;
+    unsigned window_;
+    unsigned root_ = 0;
+    unsigned checkAtom_ = 0;
+    unsigned idMask_ = 0;
+    unsigned managerBase_ = 0; // the identifier base of the window manager's client, if one runs
+    X11StackingOrder stacking_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+} // namespace tovrinel

@@ -1,0 +1,105 @@
+#include "tests/desktops/Backdrop.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+
+namespace tovrinel::test {
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+
+Backdrop::Backdrop()
+{
+    int number = 0;
+    connection_ = xcb_connect(nullptr, &number);
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    const xcb_screen_t* screen = screens.data;
+    window_ = xcb_generate_id(connection_);
+    const uint32_t values[] = { screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS };
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, screen->width_in_pixels,
+        screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
+        values);
+    const std::string title = "backdrop";
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+        uint32_t(title.size()), title.data());
+    // Takes the focus when asked (ICCCM input hint), named like any client.
+    const uint32_t hints[9] = { 1, 1 };
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    const char windowClass[] = "backdrop\0Backdrop";
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof windowClass,
+        windowClass);
+    const xcb_atom_t fullscreen = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom(connection_, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
+        &fullscreen);
+    xcb_map_window(connection_, window_);
+    xcb_flush(connection_);
+}
+
+void Backdrop::toggleFullscreen()
+{
+    int number = 0;
+    xcb_disconnect(xcb_connect(nullptr, &number));
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window_;
+    message.type = atom(connection_, "_NET_WM_STATE");
+    message.data.data32[0] = 2; // toggle
+    message.data.data32[1] = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
+    message.data.data32[3] = 2; // from a pager, which managers always obey
+    xcb_send_event(connection_, 0, screens.data->root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+Backdrop::~Backdrop()
+{
+    xcb_disconnect(connection_);
+}
+
+std::optional<Backdrop::Press> Backdrop::nextPress(std::chrono::milliseconds margin)
+{
+    const auto end = std::chrono::steady_clock::now() + margin;
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const bool press = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
+            Press at;
+            if (press) {
+                const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+                at = { e->root_x, e->root_y };
+            }
+            std::free(event);
+            if (press)
+                return at;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(connection_))
+            return std::nullopt;
+        pollfd fd { xcb_get_file_descriptor(connection_), POLLIN, 0 };
+        poll(&fd, 1, int(left.count()));
+    }
+}
+
+void Backdrop::forgetPresses()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
+        std::free(event);
+}
+
+} // namespace tovrinel::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <optional>
+
+namespace tovrinel::test {
+
+// A white window of the test's own that fills the screen (fullscreen under a window
+// manager) and reports the clicks that reach it: the window beneath the island.
+class Backdrop {
+public:
+    Backdrop();
+    ~Backdrop();
+    Backdrop(const Backdrop&) = delete;
+    Backdrop& operator=(const Backdrop&) = delete;
+
+    xcb_window_t window() const { return window_; }
+    // Asks the window manager to turn fullscreen on or off, as a mapped client does: some
+    // managers miss the state a window carries when it is first mapped, or hold it without
+    // showing it.
+    void toggleFullscreen();
+    // Where the next button press landed, in root coordinates, if one comes in time.
+    struct Press {
+        int x = 0;
+        int y = 0;
+    };
+    std::optional<Press> nextPress(std::chrono::milliseconds margin = std::chrono::seconds(5));
+    // Drops the presses that came so far.
+    void forgetPresses();
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_ = 0;
+};
+
+} // namespace tovrinel::test

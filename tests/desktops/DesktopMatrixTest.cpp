@@ -1,0 +1,354 @@
+// The real program under the window manager and compositor the harness started (one row of
+// the desktop matrix): placement and geometry, no shadow box, above a focused fullscreen
+// window, hover, clicks beside it, its shape without a compositor, quitting from its menu,
+// and above again after the manager restarts. At QT_SCALE_FACTOR=2 every pixel figure doubles
+// and the placement line stays in points.
+#include "tests/desktops/Backdrop.h"
+#include "tests/e2e/Desktop.h"
+#include "tests/e2e/IslandProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+using namespace tovrinel::test;
+namespace D = tovrinel::test::Desktop;
+
+namespace {
+
+std::string setting(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+const std::string manager = setting("TOVRINEL_DESKTOP_WM");
+const std::string compositor = setting("TOVRINEL_DESKTOP_COMPOSITOR");
+const int scale = setting("QT_SCALE_FACTOR").empty() ? 1 : std::atoi(setting("QT_SCALE_FACTOR").c_str());
+
+bool managed()
+{
+    return manager != "none";
+}
+
+// Points of the 1440 x 900-point screen to device pixels.
+int px(double points)
+{
+    return int(std::lround(points * scale));
+}
+
+// The panel spans x 530 to 910 and y 0 to 152 points; the idle island is 168 x 34 around
+// x 720, its hover region 120.96 x 34.
+constexpr int centreX = 720;
+
+bool looksCollapsed(const QImage& shot)
+{
+    return D::isBlack(shot, px(centreX - 70), px(17)) && D::isBlack(shot, px(centreX + 70), px(17))
+        && D::isLight(shot, px(centreX - 100), px(17)) && D::isLight(shot, px(centreX + 100), px(17))
+        && D::isLight(shot, px(centreX), px(60));
+}
+
+bool looksExpanded(const QImage& shot)
+{
+    for (int x : { 532, 600, 840, 907 }) {
+        if (!D::isBlack(shot, px(x), px(76)))
+            return false;
+    }
+    return D::isLight(shot, px(526), px(76)) && D::isLight(shot, px(914), px(76)) && D::isLight(shot, px(centreX), px(160));
+}
+
+bool becomes(const std::function<bool(const QImage&)>& looks)
+{
+    return eventually([&] { return looks(D::screenshot()); });
+}
+
+// The backdrop fills the screen and has the focus: a fullscreen window under a manager.
+void focus(Backdrop& backdrop)
+{
+    if (!managed())
+        return;
+    // Asked as a pager asks, and if the manager will not hand it over so, clicked as a
+    // user would, far from the island.
+    bool asked = false;
+    ASSERT_TRUE(eventually([&] {
+        if (asked)
+            D::click(px(100), px(800));
+        else
+            D::run("xdotool windowactivate " + std::to_string(backdrop.window()));
+        asked = !asked;
+        return eventually([&] { return D::activeWindow() == backdrop.window(); }, std::chrono::seconds(1));
+    })) << "the backdrop never got the focus";
+    backdrop.forgetPresses();
+    D::Geometry g;
+    const auto fullscreen = [&] {
+        g = D::geometry(backdrop.window());
+        return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
+    };
+    ASSERT_TRUE(eventually([&] {
+        if (eventually(fullscreen, std::chrono::seconds(1)))
+            return true;
+        backdrop.toggleFullscreen();
+        return false;
+    })) << "the backdrop is not fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
+}
+
+void quitFromTheMenu(IslandProcess& island)
+{
+    const D::Window panel = island.window();
+    D::click(px(centreX), px(10), 3);
+    D::Window menu = 0;
+    ASSERT_TRUE(eventually([&] {
+        for (D::Window w : D::windowsOf(island.pid())) {
+            if (w != panel)
+                menu = w;
+        }
+        return menu != 0;
+    })) << "no menu opened";
+    const D::Geometry item = D::geometry(menu); // one item: the middle of the menu is on it
+    D::click(item.x + item.width / 2, item.y + item.height / 2);
+}
+
+// Kills the window manager and starts it again, as a crash and a restart would.
+void restartManager()
+{
+    const pid_t old = pid_t(std::atoi(setting("TOVRINEL_DESKTOP_WM_PID").c_str()));
+    ASSERT_GT(old, 0);
+    kill(old, SIGTERM);
+    ASSERT_TRUE(eventually([&] { return kill(old, 0) != 0; })) << "the manager did not end";
+    D::run("sh -c '" + setting("TOVRINEL_DESKTOP_WM_COMMAND") + " >/dev/null 2>&1 &'");
+    const std::string ready = setting("TOVRINEL_DESKTOP_READY");
+    int status = -1;
+    D::run(ready + " wm 30", &status);
+    ASSERT_EQ(status, 0) << "the manager did not come back";
+    if (compositor == "manager") {
+        D::run(ready + " compositor 30", &status);
+        ASSERT_EQ(status, 0) << "the manager's compositor did not come back";
+    }
+}
+
+} // namespace
+
+TEST(Desktop, PlacesTheIslandAtTheTopCentreWithoutAShadowBox)
+{
+    Backdrop backdrop;
+    focus(backdrop);
+    D::movePointer(px(centreX), px(500));
+    // Once the screen shows the backdrop's white (a compositor may show a window a few
+    // frames after it is mapped).
+    QImage before;
+    const auto white = [](const QImage& shot, int x, int y) {
+        const QColor c = shot.pixelColor(x, y);
+        return c.red() > 240 && c.green() > 240 && c.blue() > 240;
+    };
+    ASSERT_TRUE(eventually([&] {
+        before = D::screenshot();
+        return white(before, px(centreX), px(10)) && white(before, px(500), px(180)) && white(before, px(940), px(0));
+    }));
+
+    IslandProcess island;
+    // Points, whatever the scale.
+    EXPECT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    const D::Window panel = island.window();
+    const D::Geometry where = D::geometry(panel);
+    EXPECT_EQ(where.x, px(530));
+    EXPECT_EQ(where.y, 0);
+    EXPECT_EQ(where.width, px(380));
+    EXPECT_EQ(where.height, px(152));
+    ASSERT_TRUE(becomes(looksCollapsed));
+
+    // The pointer reaches it in the hover region only: x 129.52 to 250.48 and y 0 to 34
+    // points, in device pixels.
+    // The view reports its pointer-sensitive area outward to whole points.
+    const D::Geometry input = D::inputShape(panel);
+    EXPECT_EQ(input.x, px(129));
+    EXPECT_EQ(input.width, px(251 - 129));
+    EXPECT_EQ(input.y, 0);
+    EXPECT_EQ(input.height, px(34));
+
+    // Far enough from the idle island to be clear of the shadow it draws itself, nothing
+    // changed: inside the panel and around it.
+    const QImage after = D::screenshot();
+    int changed = 0;
+    for (int y = 0; y < px(190); ++y) {
+        for (int x = px(500); x < px(940); ++x) {
+            const bool nearIsland = x > px(centreX - 84 - 24) && x < px(centreX + 84 + 24) && y < px(34 + 24);
+            if (nearIsland)
+                continue;
+            const QColor a = before.pixelColor(x, y);
+            const QColor b = after.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 3 || std::abs(a.green() - b.green()) > 3 || std::abs(a.blue() - b.blue()) > 3)
+                ++changed;
+        }
+    }
+    EXPECT_EQ(changed, 0) << "pixels beside the island changed: a shadow or a box around the panel";
+
+    // Crisp at device pixels: the island's side goes from black to the backdrop within two
+    // device pixels, at half a point's precision.
+    const int edge = px(centreX - 84);
+    EXPECT_TRUE(D::isBlack(after, edge + 1, px(17)));
+    EXPECT_TRUE(D::isLight(after, edge - 2, px(17)));
+}
+
+TEST(Desktop, StaysAboveAFocusedFullscreenWindow)
+{
+    if (!managed())
+        GTEST_SKIP() << "no window manager: nothing is fullscreen";
+    D::movePointer(px(centreX), px(500));
+    IslandProcess island;
+    ASSERT_TRUE(island.nextLine());
+    const D::Window panel = island.window();
+    Backdrop backdrop; // mapped after the island, so it starts above it
+    focus(backdrop);
+    EXPECT_TRUE(becomes(looksCollapsed)) << "the fullscreen window hides the island";
+    D::movePointer(px(centreX), px(10));
+    EXPECT_TRUE(becomes(looksExpanded));
+    D::movePointer(px(centreX), px(500));
+    EXPECT_TRUE(becomes(looksCollapsed));
+    EXPECT_NE(D::activeWindow(), panel);
+}
+
+TEST(Desktop, HoverAtTheTopEdgeOrAtTenOpensItAndLeavingClosesIt)
+{
+    Backdrop backdrop;
+    focus(backdrop);
+    D::movePointer(px(centreX), px(500));
+    IslandProcess island;
+    ASSERT_TRUE(island.nextLine());
+    island.window();
+    for (int y : { 0, 10 }) {
+        SCOPED_TRACE("hover at y = " + std::to_string(y));
+        D::movePointer(px(centreX), px(500));
+        ASSERT_TRUE(becomes(looksCollapsed));
+        D::movePointer(px(centreX), px(y));
+        EXPECT_TRUE(becomes(looksExpanded));
+        D::movePointer(px(centreX), px(500));
+        EXPECT_TRUE(becomes(looksCollapsed));
+    }
+}
+
+TEST(Desktop, AClickBesideTheCollapsedIslandReachesTheWindowBeneath)
+{
+    Backdrop backdrop;
+    focus(backdrop);
+    D::movePointer(px(centreX), px(500));
+    IslandProcess island;
+    ASSERT_TRUE(island.nextLine());
+    const D::Window panel = island.window();
+    D::movePointer(px(centreX), px(500));
+    ASSERT_TRUE(becomes(looksCollapsed));
+    backdrop.forgetPresses();
+
+    // Inside the panel beside the island, and on the idle island outside its hover region.
+    const struct {
+        int x, y;
+    } beside[] = { { 600, 60 }, { centreX + 75, 17 }, { 540, 5 } };
+    for (const auto& at : beside) {
+        SCOPED_TRACE("click at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+        D::click(px(at.x), px(at.y));
+        const auto press = backdrop.nextPress();
+        ASSERT_TRUE(press) << "the click did not get through";
+        EXPECT_EQ(press->x, px(at.x));
+        EXPECT_EQ(press->y, px(at.y));
+    }
+    // On the island itself the click is the island's, and takes no focus.
+    D::click(px(centreX), px(10));
+    EXPECT_FALSE(backdrop.nextPress(std::chrono::milliseconds(500)));
+    EXPECT_TRUE(becomes(looksExpanded));
+    EXPECT_NE(D::activeWindow(), panel);
+}
+
+TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
+{
+    if (D::compositing())
+        GTEST_SKIP() << "a compositor shows the window's transparency";
+    Backdrop backdrop;
+    focus(backdrop);
+    D::movePointer(px(centreX), px(500));
+    IslandProcess island;
+    ASSERT_TRUE(island.nextLine());
+    const D::Window panel = island.window();
+    D::movePointer(px(centreX), px(500));
+    ASSERT_TRUE(becomes(looksCollapsed));
+    std::optional<D::Geometry> idle;
+    ASSERT_TRUE(eventually([&] {
+        idle = D::boundingShape(panel);
+        return idle && idle->width == px(168) && idle->height == px(34);
+    })) << (idle ? std::to_string(idle->width) + " x " + std::to_string(idle->height) : "no shape");
+
+    // Followed as fast as the server answers, the shape passes through sizes between the
+    // idle island and the panel: it grows with the island instead of jumping to the panel.
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    D::movePointer(px(centreX), px(10));
+    std::set<int> widths, heights;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool grown = false;
+    while (!grown && std::chrono::steady_clock::now() < end) {
+        auto* extents = xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, xcb_window_t(panel)), nullptr);
+        if (extents && extents->bounding_shaped) {
+            widths.insert(extents->bounding_shape_extents_width);
+            heights.insert(extents->bounding_shape_extents_height);
+            grown = extents->bounding_shape_extents_width == px(380) && extents->bounding_shape_extents_height == px(152);
+        }
+        std::free(extents);
+    }
+    xcb_disconnect(connection);
+    ASSERT_TRUE(grown);
+    const auto between = [](const std::set<int>& sizes, int low, int high) {
+        return std::count_if(sizes.begin(), sizes.end(), [&](int s) { return s > low && s < high; });
+    };
+    EXPECT_GE(between(widths, px(168), px(380)), 3);
+    EXPECT_GE(between(heights, px(34), px(152)), 3);
+    EXPECT_TRUE(becomes(looksExpanded));
+    // The cut-outs beside the rounded bottom corners show what is beneath.
+    const QImage expanded = D::screenshot();
+    EXPECT_TRUE(D::isLight(expanded, px(531), px(151)));
+    EXPECT_TRUE(D::isLight(expanded, px(908), px(151)));
+    D::movePointer(px(centreX), px(500));
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
+TEST(Desktop, TheMenuQuitsItWithStatusZero)
+{
+    Backdrop backdrop;
+    focus(backdrop);
+    D::movePointer(px(centreX), px(500));
+    IslandProcess island;
+    ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    island.window();
+    quitFromTheMenu(island);
+    EXPECT_EQ(island.exitStatus(), 0);
+}
+
+// Last: the manager that runs after it is another process than the harness started.
+TEST(Desktop, StaysAboveAcrossAManagerRestart)
+{
+    if (!managed())
+        GTEST_SKIP() << "no window manager to restart";
+    D::movePointer(px(centreX), px(500));
+    IslandProcess island;
+    ASSERT_TRUE(island.nextLine());
+    const D::Window panel = island.window();
+    Backdrop backdrop;
+    focus(backdrop);
+    ASSERT_TRUE(becomes(looksCollapsed));
+
+    restartManager();
+    focus(backdrop);
+    EXPECT_TRUE(becomes(looksCollapsed)) << "after the manager's restart";
+    const D::Geometry where = D::geometry(panel);
+    EXPECT_EQ(where.x, px(530));
+    EXPECT_EQ(where.y, 0);
+    D::movePointer(px(centreX), px(10));
+    EXPECT_TRUE(becomes(looksExpanded));
+    D::movePointer(px(centreX), px(500));
+    EXPECT_TRUE(becomes(looksCollapsed));
+    EXPECT_NE(D::activeWindow(), panel);
+}

@@ -1,0 +1,100 @@
+// Waits until a private desktop's window manager or compositing manager is ready, as a
+// client sees it: a manager has published its _NET_SUPPORTING_WM_CHECK window (which names
+// itself), a compositor owns _NET_WM_CM_S<screen>. Follows the root's properties and the
+// selection's owner through events, so it answers as soon as the manager is there.
+//
+//   tovrinel-desktop-ready wm|compositor SECONDS    exit 0 when ready, 1 when not in time
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
+{
+    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t value = XCB_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        std::memcpy(&value, xcb_get_property_value(reply), 4);
+    std::free(reply);
+    return value;
+}
+
+bool managerReady(xcb_connection_t* c, xcb_window_t root, xcb_atom_t check)
+{
+    const xcb_window_t child = windowProperty(c, root, check);
+    return child != XCB_NONE && windowProperty(c, child, check) == child;
+}
+
+bool compositorReady(xcb_connection_t* c, xcb_atom_t selection)
+{
+    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp(argv[1], "wm") != 0 && std::strcmp(argv[1], "compositor") != 0)) {
+        std::fprintf(stderr, "usage: tovrinel-desktop-ready wm|compositor SECONDS\n");
+        return 2;
+    }
+    const bool wm = std::strcmp(argv[1], "wm") == 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(argv[2]));
+
+    int number = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &number);
+    if (xcb_connection_has_error(c))
+        return 1;
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S" + std::to_string(number));
+    // Listen first, then look: a change between the two is not missed.
+    if (wm) {
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    } else {
+        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        xcb_xfixes_select_selection_input(c, root, selection, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    }
+    // The check window may carry its property a moment after the root names it: each
+    // event is a reason to look again.
+    auto ready = [&] { return wm ? managerReady(c, root, check) : compositorReady(c, selection); };
+    while (!ready()) {
+        xcb_flush(c);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return 1;
+        pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+        // A bounded wait: a check window that names itself raises no event on the root.
+        poll(&fd, 1, int(std::min<long long>(left.count(), 100)));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            std::free(event);
+        if (xcb_connection_has_error(c))
+            return 1;
+    }
+    xcb_disconnect(c);
+    return 0;
+}
