@@ -251,3 +251,13 @@ TEST(Caches, AnImageIsScaledOnceForItsPixelsAndDroppedWhenNoLongerShown)
     frame(2);
     EXPECT_EQ(caches.entryCount(), entries) << "a new picture replaces the old one once it is no longer drawn";
 }
+
+TEST(PointerSensitiveArea, IsRoundedToWholeDevicePixelsNotWholePoints)
+{
+    // A capsule 40.5 points wide from x 10.25: whole points round it out to 10..51, while at
+    // two pixels a point it covers pixels 20..101.
+    const ViewTree tree(color(Qt::white).frame(40.5, 20).contentShape(Shape::capsule()).frame(100, 40, Alignment::leading).padding(EdgeInsets { .leading = 10.25 }),
+        { 200, 40 });
+    EXPECT_EQ(tree.pointerSensitiveRegion().boundingRect(), QRect(10, 10, 41, 20));
+    EXPECT_EQ(tree.pointerSensitivePixels(2).boundingRect(), QRect(20, 20, 82, 40));
+}

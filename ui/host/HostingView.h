@@ -24,6 +24,8 @@ public:
 
     // Where the current tree takes pointer input, in logical coordinates of the widget.
     QRegion pointerSensitiveRegion() const { return host_.pointerSensitiveRegion(); }
+    // The same in the widget's device pixels.
+    QRegion pointerSensitivePixels() { return host_.pointerSensitivePixels(devicePixelRatioF()); }
     const RenderCaches& caches() const { return host_.caches(); }
 
 signals:

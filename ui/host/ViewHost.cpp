@@ -87,6 +87,12 @@ void ViewHost::paint(QPainter& painter)
     caches_.endFrame();
 }
 
+QRegion ViewHost::pointerSensitivePixels(double pixelsPerPoint)
+{
+    rebuildIfNeeded();
+    return tree_->pointerSensitivePixels(pixelsPerPoint);
+}
+
 std::vector<std::uint64_t> ViewHost::hoveredHandlers() const
 {
     std::vector<std::uint64_t> handlers;

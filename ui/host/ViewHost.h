@@ -57,6 +57,8 @@ public:
 
     // Where the current tree takes pointer input, in canvas coordinates.
     QRegion pointerSensitiveRegion() const { return region_; }
+    // The same in device pixels, for a surface that shapes its input at `pixelsPerPoint`.
+    QRegion pointerSensitivePixels(double pixelsPerPoint);
     const RenderCaches& caches() const { return caches_; }
 
 private:

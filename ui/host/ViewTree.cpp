@@ -58,10 +58,12 @@ HitPath ViewTree::hitTest(QPointF point) const
     return path;
 }
 
-QRegion ViewTree::pointerSensitiveRegion() const
+QRegion ViewTree::pointerSensitiveRegion() const { return pointerSensitivePixels(1); }
+
+QRegion ViewTree::pointerSensitivePixels(double pixelsPerPoint) const
 {
     QRegion region;
-    root_.node().addPointerSensitiveArea(layout_, QTransform(), region);
+    root_.node().addPointerSensitiveArea(layout_, QTransform::fromScale(pixelsPerPoint, pixelsPerPoint), region);
     return region;
 }
 

@@ -41,6 +41,8 @@ public:
     // Everywhere the tree takes pointer input, rounded outwards to whole points; not cut to
     // the canvas, which whatever shows the tree does for its own area.
     QRegion pointerSensitiveRegion() const;
+    // The same at `pixelsPerPoint` device pixels a point, rounded outwards to whole pixels.
+    QRegion pointerSensitivePixels(double pixelsPerPoint) const;
 
     // The node at the given place in the tree, if this tree has one there.
     const LayoutNode* find(std::uint64_t identity) const;
