@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_seat;
+struct wl_output;
+struct zwlr_layer_shell_v1;
+struct zxdg_output_manager_v1;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
+struct zwlr_foreign_toplevel_manager_v1;
+
+namespace tovrinel {
+
+class WaylandOutput;
+
+// Our own connection to the Wayland compositor, read from Qt's event loop: a socket
+// notifier dispatches what arrives, and whatever was queued is flushed before the loop goes
+// to sleep, so the main thread never waits on the compositor once the panel runs. It binds
+// the globals the panel uses and follows the outputs as they come and go, in the order the
+// compositor announced them.
+class WaylandConnection : public QObject {
+    Q_OBJECT
+public:
+    ~WaylandConnection() override;
+
+    // The display named by $WAYLAND_DISPLAY, with its globals known, or nothing when there is
+    // none, it cannot be reached or it does not answer within `timeoutMs`.
+    static std::unique_ptr<WaylandConnection> open(int timeoutMs);
+
+    bool offersLayerShell() const { return layerShell_ != nullptr; }
+
+    wl_display* display() const { return display_; }
+    wl_compositor* compositor() const { return compositor_; }
+    wl_shm* shm() const { return shm_; }
+    wl_seat* seat() const { return seat_; }
+    zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
+    wp_viewporter* viewporter() const { return viewporter_; }
+    wp_fractional_scale_manager_v1* fractionalScale() const { return fractionalScale_; }
+    zwlr_foreign_toplevel_manager_v1* toplevelManager() const { return toplevels_; }
+
+    // Outputs whose description is complete, first announced first.
+    std::vector<WaylandOutput*> outputs() const;
+    WaylandOutput* output(wl_output* handle) const;
+
+    // Starts reading events from the event loop. Needs the Qt application.
+    void attachToEventLoop();
+    // Sends what was queued now rather than when the loop next sleeps.
+    void flush();
+
+signals:
+    // An output was added, removed or changed.
+    void outputsChanged();
+    // The compositor went away or broke the connection.
+    void lost();
+
+private:
+    explicit WaylandConnection(wl_display* display);
+    static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+    static void globalRemove(void* data, wl_registry* registry, std::uint32_t name);
+    void addOutput(std::uint32_t name, std::uint32_t version);
+    void readEvents();
+    void dispatchPending();
+    void fail();
+
+    wl_display* display_;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
+    zwlr_foreign_toplevel_manager_v1* toplevels_ = nullptr;
+    std::vector<std::unique_ptr<WaylandOutput>> outputs_;
+    QSocketNotifier* reader_ = nullptr;
+    bool failed_ = false;
+};
+
+} // namespace tovrinel
