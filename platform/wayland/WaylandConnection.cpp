@@ -126,8 +126,19 @@ void WaylandConnection::global(void* data, wl_registry* registry, std::uint32_t 
         self.compositor_ = bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
     else if (is(wl_shm_interface) && !self.shm_)
         self.shm_ = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
-    else if (is(wl_seat_interface) && !self.seat_)
+    else if (is(wl_seat_interface) && !self.seat_) {
         self.seat_ = bind<wl_seat>(registry, name, wl_seat_interface, version, 5);
+        // Kept here: the seat tells its capabilities once on binding, before any user is made.
+        static constexpr wl_seat_listener seatListener {
+            [](void* data, wl_seat*, std::uint32_t capabilities) {
+                auto& connection = *static_cast<WaylandConnection*>(data);
+                connection.seatCapabilities_ = capabilities;
+                emit connection.seatCapabilitiesChanged();
+            },
+            [](void*, wl_seat*, const char*) {},
+        };
+        wl_seat_add_listener(self.seat_, &seatListener, &self);
+    }
     else if (is(zwlr_layer_shell_v1_interface) && !self.layerShell_)
         self.layerShell_ = bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, 3);
     else if (is(zxdg_output_manager_v1_interface) && !self.xdgOutputs_) {

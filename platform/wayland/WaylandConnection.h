@@ -45,6 +45,8 @@ public:
     wl_compositor* compositor() const { return compositor_; }
     wl_shm* shm() const { return shm_; }
     wl_seat* seat() const { return seat_; }
+    // The seat's wl_seat capabilities of the moment (pointer, keyboard, touch).
+    std::uint32_t seatCapabilities() const { return seatCapabilities_; }
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
     wp_viewporter* viewporter() const { return viewporter_; }
     wp_fractional_scale_manager_v1* fractionalScale() const { return fractionalScale_; }
@@ -62,6 +64,8 @@ public:
 signals:
     // An output was added, removed or changed.
     void outputsChanged();
+    // The seat gained or lost a device kind; see seatCapabilities().
+    void seatCapabilitiesChanged();
     // The compositor went away or broke the connection.
     void lost();
 
@@ -79,6 +83,7 @@ private:
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     wl_seat* seat_ = nullptr;
+    std::uint32_t seatCapabilities_ = 0;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zxdg_output_manager_v1* xdgOutputs_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;

@@ -23,13 +23,12 @@ struct WaylandPointer::Listeners {
             pointer.events_.moved(at);
     }
 
-    static void capabilities(void* data, wl_seat* seat, std::uint32_t caps)
+    static void capabilities(WaylandPointer& pointer)
     {
-        WaylandPointer& pointer = self(data);
-        const bool has = caps & WL_SEAT_CAPABILITY_POINTER;
+        const bool has = pointer.connection_.seatCapabilities() & WL_SEAT_CAPABILITY_POINTER;
         if (has && !pointer.pointer_) {
-            pointer.pointer_ = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(pointer.pointer_, &Listeners::pointer, data);
+            pointer.pointer_ = wl_seat_get_pointer(pointer.connection_.seat());
+            wl_pointer_add_listener(pointer.pointer_, &Listeners::pointer, &pointer);
         } else if (!has && pointer.pointer_) {
             wl_pointer_destroy(pointer.pointer_);
             pointer.pointer_ = nullptr;
@@ -37,7 +36,6 @@ struct WaylandPointer::Listeners {
                 moved(pointer, std::nullopt);
         }
     }
-    static void seatName(void*, wl_seat*, const char*) {}
 
     static void enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
     {
@@ -71,7 +69,6 @@ struct WaylandPointer::Listeners {
     static void axisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
     static void axisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
-    static constexpr wl_seat_listener seat { capabilities, seatName };
     static constexpr wl_pointer_listener pointer { enter, leave, motion, button, axis, frame, axisSource, axisStop, axisDiscrete, axisValue120 };
 };
 
@@ -79,12 +76,13 @@ WaylandPointer::WaylandPointer(WaylandConnection& connection, Events events)
     : connection_(connection)
     , events_(std::move(events))
 {
-    if (connection.seat())
-        wl_seat_add_listener(connection.seat(), &Listeners::seat, this);
+    seatWatch_ = QObject::connect(&connection, &WaylandConnection::seatCapabilitiesChanged, &connection, [this] { Listeners::capabilities(*this); });
+    Listeners::capabilities(*this);
 }
 
 WaylandPointer::~WaylandPointer()
 {
+    QObject::disconnect(seatWatch_);
     if (pointer_)
         wl_pointer_destroy(pointer_);
     if (cursorSurface_)

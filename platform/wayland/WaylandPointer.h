@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QPointF>
 
 #include <cstdint>
@@ -45,6 +46,7 @@ private:
     wl_surface* cursorSurface_ = nullptr;
     wl_cursor_theme* theme_ = nullptr;
     std::optional<QPointF> position_;
+    QMetaObject::Connection seatWatch_;
 };
 
 } // namespace tovrinel
