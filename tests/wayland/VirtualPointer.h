@@ -23,6 +23,12 @@ public:
     bool isReady() const { return pointer_ != nullptr; }
 
     enum Button : std::uint32_t { left = 0x110, right = 0x111 };
+    // The layout's logical size changed (an output's scale or mode).
+    void setLayout(int width, int height)
+    {
+        width_ = width;
+        height_ = height;
+    }
     void moveTo(int x, int y);
     void click(int x, int y, Button button = left);
 

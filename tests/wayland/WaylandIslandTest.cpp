@@ -11,6 +11,7 @@
 
 #include <QColor>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -149,6 +150,79 @@ TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
     pointer.click(centreX + 60, 27);
     const Program::Ended ended = island->finish();
     EXPECT_EQ(ended.status, 0);
+}
+
+// How much detail finer than a logical pixel a picture at scale 2 has: the sharpest step
+// between neighbouring device pixels along rows, and how many of the 2 x 2 blocks that make up
+// one logical pixel are not of one colour. A picture drawn at logical pixels and stretched by
+// the compositor has uniform blocks (nearest filtering) or no step much above half the range
+// (linear filtering).
+struct Detail {
+    int sharpestStep = 0;
+    int mixedBlocks = 0;
+};
+
+Detail detail(const QImage& shot, QRect area)
+{
+    Detail found;
+    for (int y = area.top(); y < area.bottom(); y += 2) {
+        for (int x = area.left(); x < area.right(); x += 2) {
+            const int block[] = { qGray(shot.pixel(x, y)), qGray(shot.pixel(x + 1, y)), qGray(shot.pixel(x, y + 1)), qGray(shot.pixel(x + 1, y + 1)) };
+            const auto [low, high] = std::minmax_element(std::begin(block), std::end(block));
+            found.mixedBlocks += *high - *low > 60;
+            found.sharpestStep = std::max({ found.sharpestStep, std::abs(block[0] - block[1]), std::abs(block[2] - block[3]) });
+        }
+    }
+    return found;
+}
+
+TEST_F(WaylandIslandTest, CrispAtScaleTwo)
+{
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    ASSERT_TRUE(Sway::command("output HEADLESS-1 scale 2"));
+    // 720 x 450 logical pixels now.
+    EXPECT_EQ(island->nextLine(), "[Tovrinel] centered panel=(170.0, 298.0, 380.0, 152.0) screenMidX=360.0");
+    pointer.setLayout(720, 450);
+    // The tab bar's labels, in device pixels: white text on the black island.
+    const QRect tabBar(2 * 190, 2 * 20, 2 * 300, 2 * 30);
+    Detail seen;
+    int moves = 0;
+    EXPECT_TRUE(eventually([&] {
+        // Moved again each time: sway may still be laying out the rescaled output.
+        pointer.moveTo(360, 10 + moves++ % 2);
+        const QImage shot = Sway::screenshot("HEADLESS-1");
+        if (shot.width() != 1440 || !Sway::isBlack(shot, 2 * 360, 2 * 125))
+            return false; // not open yet
+        seen = detail(shot, tabBar);
+        return seen.sharpestStep > 170 && seen.mixedBlocks >= 20;
+    })) << "sharpest step " << seen.sharpestStep << ", mixed blocks " << seen.mixedBlocks;
+    pointer.moveTo(360, 400);
+    pointer.setLayout(1440, 900);
+    ASSERT_TRUE(Sway::command("output HEADLESS-1 scale 1"));
+    EXPECT_EQ(island->nextLine(), placement);
+}
+
+// Last, as it leaves a second output behind. Sway 1.7 keeps an output's global while it is disabled and cannot unplug one, so what a
+// test can see is an output added, and the island's output changed.
+TEST_F(WaylandIslandTest, FollowsOutputsAddedAndChanged)
+{
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    ASSERT_TRUE(Sway::command("create_output"));
+    // The first announced output stands in for the primary one: the island stays on it.
+    EXPECT_EQ(island->nextLine(), placement);
+    ASSERT_TRUE(Sway::outputs().size() == 2);
+    const std::string added = Sway::outputs().back();
+    EXPECT_TRUE(Sway::command("output " + added + " disable"));
+
+    ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1280x720"));
+    EXPECT_EQ(island->nextLine(), "[Tovrinel] centered panel=(450.0, 568.0, 380.0, 152.0) screenMidX=640.0");
+    EXPECT_TRUE(becomes([](const QImage& shot) {
+        return Sway::isBlack(shot, 640 - 70, 17) && Sway::isBlack(shot, 640 + 70, 17) && Sway::isLight(shot, 640 - 100, 17);
+    })) << "not at the top centre of the changed output";
+    ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1440x900"));
+    EXPECT_EQ(island->nextLine(), placement);
 }
 
 } // namespace
