@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,9 @@ QSize panelSize()
 WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection> connection)
     : connection_(std::move(connection))
     , display_(*connection_)
+    , toplevels_(connection_->toplevelManager(), connection_->seat())
+    , waylandApplications_(toplevels_, platform_.ports().registry, [this] { return iconPixelSize(); })
+    , applications_({ waylandApplications_, platform_.ports().registry })
     , model_(ports())
     , menu_([this] { needsPresent(); })
     , pointer_(*connection_,
@@ -45,12 +49,18 @@ WaylandPanelController::~WaylandPanelController()
 IslandPorts WaylandPanelController::ports()
 {
     const IslandPorts desktop = platform_.ports();
-    return { display_, desktop.scheduler, desktop.registry, desktop.scripts, desktop.images, desktop.host, desktop.power, desktop.clock };
+    return { display_, desktop.scheduler, applications_, desktop.scripts, desktop.images, desktop.host, desktop.power, desktop.clock };
+}
+
+int WaylandPanelController::iconPixelSize() const
+{
+    // The apps tab draws icons at 36 points.
+    return int(std::ceil(36 * (surface_ ? surface_->scale() : 1.0)));
 }
 
 void WaylandPanelController::show()
 {
-    NotchView view(model_, platform_.ports().registry, [] { QCoreApplication::quit(); });
+    NotchView view(model_, applications_, [] { QCoreApplication::quit(); });
     host_ = std::make_unique<ui::ViewHost>([view] { return view.body(); }, QSizeF(panelSize()),
         ui::ViewHost::Owner {
             .needsDisplay = [this] { needsPresent(); },

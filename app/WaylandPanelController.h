@@ -3,7 +3,10 @@
 #include "app/PanelMenu.h"
 #include "core/IslandModel.h"
 #include "core/WeakHandle.h"
+#include "platform/CombinedApplicationRegistry.h"
 #include "platform/LinuxPorts.h"
+#include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/WaylandApplicationRegistry.h"
 #include "platform/wayland/WaylandDisplayPort.h"
 #include "platform/wayland/WaylandPointer.h"
 
@@ -40,6 +43,7 @@ public:
 
 private:
     IslandPorts ports();
+    int iconPixelSize() const;
     void placeOnMainOutput();
     void outputsChanged();
     void writePlacement();
@@ -57,6 +61,10 @@ private:
     std::unique_ptr<WaylandConnection> connection_;
     WaylandDisplayPort display_;
     LinuxPorts platform_;
+    // Native windows beside XWayland's X11 clients and the players.
+    ForeignToplevels toplevels_;
+    WaylandApplicationRegistry waylandApplications_;
+    CombinedApplicationRegistry applications_;
     IslandModel model_;
     std::unique_ptr<ui::ViewHost> host_;
     PanelMenu menu_;

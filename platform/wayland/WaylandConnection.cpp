@@ -154,8 +154,10 @@ void WaylandConnection::global(void* data, wl_registry* registry, std::uint32_t 
         self.viewporter_ = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
     else if (is(wp_fractional_scale_manager_v1_interface) && !self.fractionalScale_)
         self.fractionalScale_ = bind<wp_fractional_scale_manager_v1>(registry, name, wp_fractional_scale_manager_v1_interface, version, 1);
-    else if (is(zwlr_foreign_toplevel_manager_v1_interface) && !self.toplevels_)
-        self.toplevels_ = bind<zwlr_foreign_toplevel_manager_v1>(registry, name, zwlr_foreign_toplevel_manager_v1_interface, version, 3);
+    else if (is(zwlr_foreign_toplevel_manager_v1_interface) && !self.toplevelsName_) {
+        self.toplevelsName_ = name;
+        self.toplevelsVersion_ = version;
+    }
     else if (is(wl_output_interface))
         self.addOutput(name, version);
 }
@@ -176,6 +178,13 @@ void WaylandConnection::globalRemove(void* data, wl_registry*, std::uint32_t nam
     self.outputs_.erase(gone);
     if (wasComplete)
         emit self.outputsChanged();
+}
+
+zwlr_foreign_toplevel_manager_v1* WaylandConnection::toplevelManager()
+{
+    if (!toplevels_ && toplevelsName_)
+        toplevels_ = bind<zwlr_foreign_toplevel_manager_v1>(registry_, toplevelsName_, zwlr_foreign_toplevel_manager_v1_interface, toplevelsVersion_, 3);
+    return toplevels_;
 }
 
 std::vector<WaylandOutput*> WaylandConnection::outputs() const

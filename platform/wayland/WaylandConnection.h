@@ -50,7 +50,9 @@ public:
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
     wp_viewporter* viewporter() const { return viewporter_; }
     wp_fractional_scale_manager_v1* fractionalScale() const { return fractionalScale_; }
-    zwlr_foreign_toplevel_manager_v1* toplevelManager() const { return toplevels_; }
+    // Bound on the first call: the compositor tells its windows right after binding, so the
+    // caller adds its listener before the next dispatch. Null when not offered.
+    zwlr_foreign_toplevel_manager_v1* toplevelManager();
 
     // Outputs whose description is complete, first announced first.
     std::vector<WaylandOutput*> outputs() const;
@@ -89,6 +91,7 @@ private:
     wp_viewporter* viewporter_ = nullptr;
     wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
     zwlr_foreign_toplevel_manager_v1* toplevels_ = nullptr;
+    std::uint32_t toplevelsName_ = 0, toplevelsVersion_ = 0;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
     QSocketNotifier* reader_ = nullptr;
     bool failed_ = false;

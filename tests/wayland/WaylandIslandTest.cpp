@@ -152,6 +152,31 @@ TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
     EXPECT_EQ(ended.status, 0);
 }
 
+TEST_F(WaylandIslandTest, TheAppsTabListsTheWaylandClientsActiveFirstAndAClickActivatesOne)
+{
+    const auto alpha = terminal("alpha");
+    const auto beta = terminal("beta"); // focused last: the active one
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+    pointer.moveTo(centreX, 10);
+    ASSERT_TRUE(becomes(looksExpanded));
+
+    // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall
+    // from y 58. Neither terminal has a desktop entry: each shows the grey tile without icon.
+    constexpr int panelLeft = 530;
+    const auto itemX = [](int index) { return panelLeft + 12 + index * 60 + 26; };
+    constexpr int itemY = 58 + 18;
+    pointer.click(panelLeft + 287, 38);
+    EXPECT_TRUE(becomes([&](const QImage& shot) {
+        return !Sway::isBlack(shot, itemX(0), itemY) && !Sway::isBlack(shot, itemX(1), itemY) && Sway::isBlack(shot, itemX(2), itemY);
+    })) << "not two items";
+
+    // Active first: beta, then alpha, which a click activates.
+    pointer.click(itemX(1), itemY);
+    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "alpha"; })) << Sway::focusedAppId();
+    pointer.moveTo(centreX, 600);
+}
+
 // How much detail finer than a logical pixel a picture at scale 2 has: the sharpest step
 // between neighbouring device pixels along rows, and how many of the 2 x 2 blocks that make up
 // one logical pixel are not of one colour. A picture drawn at logical pixels and stretched by
