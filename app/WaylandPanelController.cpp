@@ -126,15 +126,7 @@ void WaylandPanelController::outputsChanged()
 {
     // The compositor describes one change as several events: those of one turn make one
     // placement, on a later turn.
-    if (placementQueued_)
-        return;
-    placementQueued_ = true;
-    platform_.scheduler().runLater([self = anchor_.handle()] {
-        if (auto* controller = self.lock()) {
-            controller->placementQueued_ = false;
-            controller->placeOnMainOutput();
-        }
-    });
+    queuedPlacement_.request();
 }
 
 void WaylandPanelController::writePlacement()
@@ -151,15 +143,8 @@ void WaylandPanelController::needsPresent()
 {
     dirty_ = true;
     // While the compositor has yet to show the last commit, its frame event presents.
-    if (presentQueued_ || (surface_ && surface_->isFramePending()))
-        return;
-    presentQueued_ = true;
-    platform_.scheduler().runLater([self = anchor_.handle()] {
-        if (auto* controller = self.lock()) {
-            controller->presentQueued_ = false;
-            controller->present();
-        }
-    });
+    if (!surface_ || !surface_->isFramePending())
+        queuedPresent_.request();
 }
 
 void WaylandPanelController::frame(std::uint32_t milliseconds)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/PanelMenu.h"
+#include "core/CoalescedCall.h"
 #include "core/IslandModel.h"
-#include "core/WeakHandle.h"
 #include "platform/CombinedApplicationRegistry.h"
 #include "platform/LinuxPorts.h"
 #include "platform/wayland/ForeignToplevels.h"
@@ -75,9 +75,8 @@ private:
     int modelObserver_ = 0;
     bool dirty_ = true;
     std::optional<QRegion> committedInput_;
-    bool presentQueued_ = false;
-    bool placementQueued_ = false;
-    WeakAnchor<WaylandPanelController> anchor_ { this };
+    CoalescedCall queuedPresent_ { platform_.scheduler(), [this] { present(); } };
+    CoalescedCall queuedPlacement_ { platform_.scheduler(), [this] { placeOnMainOutput(); } };
 };
 
 } // namespace tovrinel
