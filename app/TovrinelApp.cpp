@@ -4,6 +4,7 @@
 #include "app/PanelBackend.h"
 #include "app/WaylandPanelController.h"
 #include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandDisplayClaim.h"
 #include "platform/x11/X11ScreenClaim.h"
 #include "platform/xdg/AutostartEntry.h"
 
@@ -95,9 +96,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tovrinel: %s\n", backend.problem.c_str());
         return 1;
     }
-    // The Wayland panel paints with Qt but shows no Qt window.
-    if (backend.wayland)
+    std::optional<tovrinel::WaylandDisplayClaim> waylandClaim;
+    if (backend.wayland) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const char* display = std::getenv("WAYLAND_DISPLAY");
+        waylandClaim.emplace(tovrinel::WaylandDisplayClaim::claim(runtime ? runtime : "", display && *display ? display : "wayland-0"));
+        if (waylandClaim->result() == tovrinel::WaylandDisplayClaim::Result::heldByAnother) {
+            std::fprintf(stderr, "tovrinel: an island already runs on Wayland display %s; not starting another\n", display ? display : "");
+            return 0;
+        }
+        // The Wayland panel paints with Qt but shows no Qt window.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 
     // Kept until the process ends. Without an X server Qt reports the display it could not open.
     std::optional<tovrinel::X11ScreenClaim> claim;

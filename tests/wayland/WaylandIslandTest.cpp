@@ -152,6 +152,44 @@ TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
     EXPECT_EQ(ended.status, 0);
 }
 
+TEST(WaylandBackendChoice, AForcedChoiceThatCannotBeHadEndsWithStatusOneAndTheReason)
+{
+    struct Case {
+        const char* backend;
+        const char* waylandDisplay;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "wayland", "no-such-display", "cannot reach a Wayland compositor" },
+        { "both", nullptr, "TOVRINEL_BACKEND must be wayland, x11 or auto" },
+    };
+    for (const Case& c : cases) {
+        Invocation island { TOVRINEL_BIN_DIR "/tovrinel", {}, { { "TOVRINEL_BACKEND", c.backend } } };
+        if (c.waylandDisplay)
+            island.environment["WAYLAND_DISPLAY"] = c.waylandDisplay;
+        const Program::Ended ended = run(island);
+        EXPECT_EQ(ended.status, 1) << c.backend;
+        EXPECT_EQ(ended.out, "") << c.backend;
+        EXPECT_NE(ended.err.find(c.reason), std::string::npos) << c.backend << ": " << ended.err;
+    }
+}
+
+TEST_F(WaylandIslandTest, OneIslandPerDisplayEvenAfterTheFirstWasKilled)
+{
+    auto first = startIsland();
+    Program second(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, {} });
+    const Program::Ended refused = second.finish();
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("already runs on Wayland display"), std::string::npos) << refused.err;
+    EXPECT_TRUE(first->running());
+
+    // Nothing stale is left by a killed island.
+    first->kill();
+    const auto third = startIsland();
+    EXPECT_TRUE(third->running());
+}
+
 TEST_F(WaylandIslandTest, TheAppsTabListsTheWaylandClientsActiveFirstAndAClickActivatesOne)
 {
     const auto alpha = terminal("alpha");
