@@ -117,8 +117,7 @@ void WaylandPanelController::placeOnMainOutput()
 
 void WaylandPanelController::surfaceClosed()
 {
-    surface_.reset();
-    surfaceOutput_ = 0;
+    surfaceOutput_ = 0; // the placement makes a new surface, on a later turn
     outputsChanged();
 }
 

@@ -17,7 +17,6 @@ public:
     CoalescedCall& operator=(const CoalescedCall&) = delete;
 
     void request();
-    bool isPending() const { return pending_; }
 
 private:
     Scheduler& scheduler_;

@@ -33,7 +33,11 @@ struct LayerSurface::Listeners {
         if (first)
             call(self(data).events_.configured);
     }
-    static void closed(void* data, zwlr_layer_surface_v1*) { call(self(data).events_.closed); }
+    static void closed(void* data, zwlr_layer_surface_v1*)
+    {
+        self(data).closed_ = true;
+        call(self(data).events_.closed);
+    }
 
     static void enter(void* data, wl_surface*, wl_output* output)
     {

@@ -28,7 +28,8 @@ public:
     struct Events {
         // The compositor gave the surface its size: it may be shown now.
         std::function<void()> configured;
-        // The compositor took the surface away (its output went): it must be made anew.
+        // The compositor took the surface away (its output went): it must be made anew, but
+        // not from this call, which the surface makes.
         std::function<void()> closed;
         // The frame asked for with requestFrame() is due; the time is the compositor's, in ms.
         std::function<void(std::uint32_t)> frame;
@@ -43,8 +44,8 @@ public:
     LayerSurface& operator=(const LayerSurface&) = delete;
 
     wl_surface* surface() const { return surface_; }
-    bool isConfigured() const { return configured_; }
-    QSize logicalSize() const { return size_; }
+    // Configured and not closed since: commits are welcome.
+    bool isConfigured() const { return configured_ && !closed_; }
     // Device pixels per logical pixel: the compositor's preferred fractional scale when it
     // says one, else the largest integer scale of the outputs the surface is on.
     double scale() const;
@@ -71,6 +72,7 @@ private:
     wp_fractional_scale_v1* fractional_ = nullptr;
     wl_callback* frame_ = nullptr;
     bool configured_ = false;
+    bool closed_ = false;
     std::uint32_t fractionalScale_ = 0; // 120ths; 0 until the compositor says
     std::set<wl_output*> entered_;
     int bufferScale_ = 1; // as last set on the surface

@@ -15,9 +15,6 @@ public:
 
     // A buffer of that size the compositor does not hold, or null without memory.
     ShmBuffer* next(QSize pixels);
-    std::size_t count() const { return buffers_.size(); }
-
-    static constexpr std::size_t usualCount = 2;
 
 private:
     wl_shm* shm_;

@@ -3,9 +3,7 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 class QSocketNotifier;
@@ -60,8 +58,6 @@ public:
 
     // Starts reading events from the event loop. Needs the Qt application.
     void attachToEventLoop();
-    // Sends what was queued now rather than when the loop next sleeps.
-    void flush();
 
 signals:
     // An output was added, removed or changed.
@@ -78,6 +74,7 @@ private:
     void addOutput(std::uint32_t name, std::uint32_t version);
     void readEvents();
     void dispatchPending();
+    void flush();
     void fail();
 
     wl_display* display_;

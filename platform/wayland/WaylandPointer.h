@@ -33,7 +33,6 @@ public:
 
     // Only events over this surface count; the pointer starts outside it.
     void follow(wl_surface* surface);
-    std::optional<QPointF> position() const { return position_; }
 
 private:
     struct Listeners;
