@@ -132,6 +132,6 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(tovrinel::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     // Launching has finished once the event loop runs.
     QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    app.exec();
-    return 0;
+    // 0 once quit; 1 when the Wayland compositor went away.
+    return app.exec();
 }

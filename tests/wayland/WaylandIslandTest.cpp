@@ -174,6 +174,22 @@ TEST(WaylandBackendChoice, AForcedChoiceThatCannotBeHadEndsWithStatusOneAndTheRe
     }
 }
 
+// On a compositor of its own, which then ends: the island says why and ends with status 1.
+TEST(WaylandCompositorGone, TheIslandEndsWithStatusOneAndTheReason)
+{
+    const std::string script = R"(out=$(mktemp)
+"$0" >"$out" 2>"$out.err" & island=$!
+until grep -q centered "$out"; do kill -0 $island 2>/dev/null || break; sleep 0.05; done
+swaymsg exit >/dev/null
+wait $island
+echo "status=$?"
+cat "$out.err" >&2
+rm -f "$out" "$out.err")";
+    const Program::Ended ended = run(Invocation { TOVRINEL_SOURCE_DIR "/tests/harness/with-sway", { "sh", "-c", script, TOVRINEL_BIN_DIR "/tovrinel" }, {} });
+    EXPECT_NE(ended.out.find("status=1"), std::string::npos) << ended.out;
+    EXPECT_NE(ended.err.find("the connection to the Wayland compositor was lost"), std::string::npos) << ended.err;
+}
+
 TEST_F(WaylandIslandTest, OneIslandPerDisplayEvenAfterTheFirstWasKilled)
 {
     auto first = startIsland();
