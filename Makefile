@@ -23,6 +23,8 @@ bench: bootstrap
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	TOVRINEL_DESKTOP_READY=$(BENCH_BUILD)/bin/tovrinel-desktop-ready tests/harness/with-desktop $(BENCH_BUILD)/bin/tovrinel_bench
+	# The Wayland path's figures, beside the X11 path's above, on a private headless sway.
+	tests/harness/with-sway $(BENCH_BUILD)/bin/tovrinel_bench --benchmark_filter=WaylandPath
 
 run: build
 	scripts/run-island $(BUILD)

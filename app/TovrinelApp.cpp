@@ -1,7 +1,11 @@
 // Process entry and the application delegate.
 #include "app/CommandLine.h"
 #include "app/NotchPanelController.h"
+#include "app/PanelBackend.h"
+#include "app/WaylandPanelController.h"
 #include "platform/dbus/BusGreeting.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandDisplayClaim.h"
 #include "platform/x11/X11ScreenClaim.h"
 #include "platform/xdg/AutostartEntry.h"
 
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace tovrinel {
@@ -20,8 +25,15 @@ namespace tovrinel {
 // Makes the one panel controller once launching has finished and keeps it for the run.
 class AppDelegate {
 public:
+    explicit AppDelegate(std::unique_ptr<WaylandConnection> wayland) : wayland_(std::move(wayland)) {}
+
     void applicationDidFinishLaunching()
     {
+        if (wayland_) {
+            waylandPanelController_ = std::make_unique<WaylandPanelController>(std::move(wayland_));
+            waylandPanelController_->show();
+            return;
+        }
         panelController_ = std::make_unique<NotchPanelController>();
         panelController_->show();
     }
@@ -30,7 +42,9 @@ public:
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
 
 private:
+    std::unique_ptr<WaylandConnection> wayland_; // the Wayland panel's, until it is made
     std::unique_ptr<NotchPanelController> panelController_;
+    std::unique_ptr<WaylandPanelController> waylandPanelController_;
 };
 
 // Writes or removes the user's autostart entry for this very program file.
@@ -92,13 +106,33 @@ int main(int argc, char** argv)
         break;
     }
 
+    auto backend = tovrinel::PanelBackend::choose(std::getenv("TOVRINEL_BACKEND"), std::getenv("WAYLAND_DISPLAY"));
+    if (!backend.problem.empty()) {
+        std::fprintf(stderr, "tovrinel: %s\n", backend.problem.c_str());
+        return 1;
+    }
+    std::optional<tovrinel::WaylandDisplayClaim> waylandClaim;
+    if (backend.wayland) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const char* display = std::getenv("WAYLAND_DISPLAY");
+        waylandClaim.emplace(tovrinel::WaylandDisplayClaim::claim(runtime ? runtime : "", display && *display ? display : "wayland-0"));
+        if (waylandClaim->result() == tovrinel::WaylandDisplayClaim::Result::heldByAnother) {
+            std::fprintf(stderr, "tovrinel: an island already runs on Wayland display %s; not starting another\n", display ? display : "");
+            return 0;
+        }
+        // The Wayland panel paints with Qt but shows no Qt window.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
     // Kept until the process ends. Without an X server Qt reports the display it could not open.
-    const auto claim = tovrinel::X11ScreenClaim::claim("TOVRINEL");
-    if (claim.result() == tovrinel::X11ScreenClaim::Result::heldByAnother) {
+    std::optional<tovrinel::X11ScreenClaim> claim;
+    if (!backend.wayland)
+        claim = tovrinel::X11ScreenClaim::claim("TOVRINEL");
+    if (claim && claim->result() == tovrinel::X11ScreenClaim::Result::heldByAnother) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr, "tovrinel: an island already runs on display %s", display ? display : "");
-        if (claim.holder())
-            std::fprintf(stderr, " (process %u)", unsigned(*claim.holder()));
+        if (claim->holder())
+            std::fprintf(stderr, " (process %u)", unsigned(*claim->holder()));
         std::fprintf(stderr, "; not starting another\n");
         return 0;
     }
@@ -111,10 +145,10 @@ int main(int argc, char** argv)
     char* qtArgv[] = { name, nullptr };
     QApplication app(qtArgc, qtArgv);
     // No taskbar or pager entry comes from the panel's own window hints.
-    tovrinel::AppDelegate delegate;
+    tovrinel::AppDelegate delegate(std::move(backend.wayland));
     app.setQuitOnLastWindowClosed(tovrinel::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     // Launching has finished once the event loop runs.
     QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    app.exec();
-    return 0;
+    // 0 once quit; 1 when the Wayland compositor went away.
+    return app.exec();
 }

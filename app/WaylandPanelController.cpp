@@ -1,0 +1,221 @@
+#include "app/WaylandPanelController.h"
+
+#include "core/PanelPlacement.h"
+#include "platform/wayland/LayerSurface.h"
+#include "platform/wayland/ShmBufferRing.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WaylandOutput.h"
+#include "ui/host/ViewHost.h"
+#include "views/NotchView.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace tovrinel {
+
+namespace {
+QSize panelSize()
+{
+    return { int(PanelPlacement::panelSize.width), int(PanelPlacement::panelSize.height) };
+}
+} // namespace
+
+WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection> connection)
+    : connection_(std::move(connection))
+    , display_(*connection_)
+    , toplevels_(connection_->toplevelManager(), connection_->seat())
+    , waylandApplications_(toplevels_, platform_.ports().registry, [this] { return iconPixelSize(); })
+    , applications_({ waylandApplications_, platform_.ports().registry })
+    , model_(ports())
+    , menu_([this] { needsPresent(); })
+    , pointer_(*connection_,
+          {
+              .moved = [this](std::optional<QPointF> at) { pointerMoved(at); },
+              .button = [this](WaylandPointer::Button which, bool pressed, QPointF at) { button(which, pressed, at); },
+          })
+{
+}
+
+WaylandPanelController::~WaylandPanelController()
+{
+    if (modelObserver_ != 0)
+        model_.objectWillChange.unsubscribe(modelObserver_);
+}
+
+IslandPorts WaylandPanelController::ports()
+{
+    const IslandPorts desktop = platform_.ports();
+    return { display_, desktop.scheduler, applications_, desktop.scripts, desktop.images, desktop.host, desktop.power, desktop.clock };
+}
+
+int WaylandPanelController::iconPixelSize() const
+{
+    // The apps tab draws icons at 36 points.
+    return int(std::ceil(36 * (surface_ ? surface_->scale() : 1.0)));
+}
+
+void WaylandPanelController::show()
+{
+    NotchView view(model_, applications_, [] { QCoreApplication::quit(); });
+    host_ = std::make_unique<ui::ViewHost>([view] { return view.body(); }, QSizeF(panelSize()),
+        ui::ViewHost::Owner {
+            .needsDisplay = [this] { needsPresent(); },
+            .needsRebuild = [this] { needsPresent(); },
+            .pointerSensitiveRegionChanged = [this](const QRegion&) { needsPresent(); },
+        });
+    buffers_ = std::make_unique<ShmBufferRing>(connection_->shm());
+    modelObserver_ = model_.objectWillChange.subscribe([this] { host_->invalidate(); });
+    display_.onFramesWanted = [this] { needsPresent(); };
+    QObject::connect(connection_.get(), &WaylandConnection::outputsChanged, [this] { outputsChanged(); });
+    QObject::connect(connection_.get(), &WaylandConnection::lost, [] {
+        std::fputs("tovrinel: the connection to the Wayland compositor was lost\n", stderr);
+        QCoreApplication::exit(1);
+    });
+    connection_->attachToEventLoop();
+    placeOnMainOutput();
+}
+
+void WaylandPanelController::placeOnMainOutput()
+{
+    const auto outputs = connection_->outputs();
+    if (outputs.empty()) {
+        surface_.reset(); // no output: nothing to show on, and nothing is written
+        surfaceOutput_ = 0;
+        return;
+    }
+    WaylandOutput* main = outputs.front();
+    if (surface_ && surfaceOutput_ == main->name()) {
+        writePlacement(); // the compositor keeps an anchored surface in place itself
+        return;
+    }
+    // A layer surface stays on the output it was made for: a new main output needs a new one.
+    surface_.reset();
+    committedInput_.reset();
+    surfaceOutput_ = main->name();
+    surface_ = std::make_unique<LayerSurface>(*connection_, main->handle(), panelSize(),
+        LayerSurface::Events {
+            .configured = [this] {
+                writePlacement();
+                dirty_ = true;
+                present();
+            },
+            .closed = [this] { surfaceClosed(); },
+            .frame = [this](std::uint32_t ms) { frame(ms); },
+            .scaleChanged = [this] {
+                dirty_ = true;
+                needsPresent();
+            },
+        });
+    pointer_.follow(surface_->surface());
+    // A clock that found no output at start-up may find one now.
+    model_.startFrameClock();
+}
+
+void WaylandPanelController::surfaceClosed()
+{
+    surfaceOutput_ = 0; // the placement makes a new surface, on a later turn
+    outputsChanged();
+}
+
+void WaylandPanelController::outputsChanged()
+{
+    // The compositor describes one change as several events: those of one turn make one
+    // placement, on a later turn.
+    queuedPlacement_.request();
+}
+
+void WaylandPanelController::writePlacement()
+{
+    const auto screen = display_.mainScreen();
+    if (!screen)
+        return;
+    const std::string line = PanelPlacement::logLine(PanelPlacement::panelFrame(screen->frame), screen->frame.midX()) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void WaylandPanelController::needsPresent()
+{
+    dirty_ = true;
+    // While the compositor has yet to show the last commit, its frame event presents.
+    if (!surface_ || !surface_->isFramePending())
+        queuedPresent_.request();
+}
+
+void WaylandPanelController::frame(std::uint32_t milliseconds)
+{
+    display_.frame(milliseconds); // the model steps its springs, which may mark the tree dirty
+    present();
+}
+
+QRegion WaylandPanelController::inputRegion() const
+{
+    return host_->pointerSensitiveRegion().united(menu_.region());
+}
+
+void WaylandPanelController::present()
+{
+    if (!surface_ || !surface_->isConfigured() || surface_->isFramePending())
+        return;
+    host_->rebuildIfNeeded();
+    bool changed = false;
+    if (dirty_) {
+        if (ShmBuffer* buffer = buffers_->next(surface_->pixelSize())) {
+            QImage& image = buffer->image();
+            image.setDevicePixelRatio(double(image.width()) / panelSize().width());
+            QPainter painter(&image);
+            host_->paint(painter);
+            menu_.paint(painter);
+            painter.end();
+            surface_->attach(*buffer);
+            dirty_ = false;
+            changed = true;
+        }
+    }
+    const QRegion input = inputRegion();
+    if (input != committedInput_) {
+        surface_->setInputRegion(input);
+        committedInput_ = input;
+        changed = true;
+    }
+    // Frames while the clock runs, and after each new picture so the next waits for it.
+    if (display_.wantsFrames() || changed || dirty_)
+        surface_->requestFrame();
+    surface_->commit();
+}
+
+void WaylandPanelController::pointerMoved(std::optional<QPointF> at)
+{
+    if (!at)
+        menu_.close(); // clicks outside the surface never reach it: leaving it ends the menu
+    menu_.pointerMoved(at);
+    host_->pointerMoved(at);
+}
+
+void WaylandPanelController::button(WaylandPointer::Button which, bool pressed, QPointF at)
+{
+    if (menu_.isOpen()) {
+        if (menu_.frame().contains(at)) {
+            if (which == WaylandPointer::Button::primary)
+                pressed ? menu_.primaryPressed(at) : menu_.primaryReleased(at);
+        } else if (pressed) {
+            menu_.close(); // a click beside the menu only closes it
+        }
+        return;
+    }
+    if (which == WaylandPointer::Button::primary) {
+        pressed ? host_->primaryPressed(at) : host_->primaryReleased(at);
+    } else if (which == WaylandPointer::Button::secondary && pressed) {
+        auto items = host_->menuAt(at);
+        if (!items.empty()) {
+            menu_.open(std::move(items), at, QSizeF(panelSize()));
+            menu_.pointerMoved(at);
+        }
+    }
+}
+
+} // namespace tovrinel

@@ -1,0 +1,36 @@
+#include "platform/wayland/WaylandRunningApplication.h"
+
+#include "platform/wayland/ForeignToplevels.h"
+#include "platform/xdg/DesktopEntry.h"
+#include "platform/xdg/ThemeIcon.h"
+
+namespace tovrinel {
+
+WaylandRunningApplication::WaylandRunningApplication(ForeignToplevels& toplevels, std::string appId, std::int32_t identifier,
+    bool active, std::shared_ptr<const DesktopEntry> entry, int iconPixelSize)
+    : toplevels_(toplevels)
+    , appId_(std::move(appId))
+    , identifier_(identifier)
+    , active_(active)
+    , entry_(std::move(entry))
+    , iconPixelSize_(iconPixelSize)
+{
+}
+
+std::optional<std::string> WaylandRunningApplication::localizedName() const
+{
+    if (entry_)
+        return entry_->localizedName(DesktopEntry::messagesLocale());
+    if (appId_.empty())
+        return std::nullopt;
+    return appId_;
+}
+
+ImagePtr WaylandRunningApplication::icon() const
+{
+    return entry_ ? themeIcon(entry_->icon, iconPixelSize_) : nullptr;
+}
+
+bool WaylandRunningApplication::activate(unsigned) { return toplevels_.activate(appId_); }
+
+} // namespace tovrinel

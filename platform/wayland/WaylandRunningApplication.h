@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/ApplicationRegistry.h"
+
+#include <memory>
+#include <string>
+
+namespace tovrinel {
+
+struct DesktopEntry;
+class ForeignToplevels;
+
+// The native windows of one app id, as the registry found them.
+class WaylandRunningApplication : public RunningApplication {
+public:
+    WaylandRunningApplication(ForeignToplevels& toplevels, std::string appId, std::int32_t identifier, bool active,
+        std::shared_ptr<const DesktopEntry> entry, int iconPixelSize);
+
+    std::optional<std::string> bundleIdentifier() const override { return std::nullopt; }
+    ActivationPolicy activationPolicy() const override { return ActivationPolicy::regular; }
+    bool isTerminated() const override { return false; }
+    bool isActive() const override { return active_; }
+    std::optional<std::string> localizedName() const override;
+    std::int32_t processIdentifier() const override { return identifier_; }
+    ImagePtr icon() const override;
+    // Activates the window of the app id the compositor activated last.
+    bool activate(unsigned options) override;
+
+private:
+    ForeignToplevels& toplevels_;
+    std::string appId_;
+    std::int32_t identifier_;
+    bool active_;
+    std::shared_ptr<const DesktopEntry> entry_;
+    int iconPixelSize_;
+};
+
+} // namespace tovrinel

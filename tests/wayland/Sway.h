@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QJsonObject>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrinel::test {
+
+// The private sway the harness started, driven through its own tools: swaymsg for commands
+// and the window tree, grim for pictures of the screen.
+namespace Sway {
+
+// Runs a sway command; true when sway reports success.
+bool command(const std::string& command);
+QJsonObject tree();
+// The app id of the window with the keyboard focus, empty when none has it.
+std::string focusedAppId();
+// The names of the enabled outputs.
+std::vector<std::string> outputs();
+
+// The whole layout, or one output, at device pixels.
+QImage screenshot(const std::string& output = {});
+
+bool isBlack(const QImage& shot, int x, int y);
+// The light background the test's terminals are given.
+bool isLight(const QImage& shot, int x, int y);
+
+} // namespace Sway
+
+} // namespace tovrinel::test

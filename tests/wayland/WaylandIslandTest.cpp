@@ -1,0 +1,307 @@
+// The real program as a layer surface on a private headless sway, with foot terminals
+// beneath it and a virtual pointer: where it is placed, what it lets through, hover, focus,
+// fullscreen windows and workspaces, its menu, and outputs that come and go.
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/Program.h"
+#include "tests/wayland/Sway.h"
+#include "tests/wayland/VirtualPointer.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace tovrinel::test;
+
+namespace {
+
+// The harness's output is 1440 x 900: the panel spans x 530 to 910 and y 0 to 152; the idle
+// island is 168 x 34 around x 720.
+constexpr int centreX = 720;
+constexpr const char* placement = "[Tovrinel] centered panel=(530.0, 748.0, 380.0, 152.0) screenMidX=720.0";
+
+bool looksCollapsed(const QImage& shot)
+{
+    return Sway::isBlack(shot, centreX - 70, 17) && Sway::isBlack(shot, centreX + 70, 17) // inside the idle island
+        && Sway::isLight(shot, centreX - 100, 17) && Sway::isLight(shot, centreX + 100, 17) // beside it, in the panel
+        && Sway::isLight(shot, centreX, 60); // below it
+}
+
+bool looksExpanded(const QImage& shot)
+{
+    // Black from edge to edge of the 380-wide panel below the tab's content; the windows beside it.
+    for (int x : { 534, 600, 840, 906 }) {
+        if (!Sway::isBlack(shot, x, 125))
+            return false;
+    }
+    return Sway::isLight(shot, 526, 125) && Sway::isLight(shot, 914, 125) && Sway::isLight(shot, centreX, 160);
+}
+
+bool becomes(const std::function<bool(const QImage&)>& looks, const std::string& output = {})
+{
+    return eventually([&] { return looks(Sway::screenshot(output)); });
+}
+
+// A foot terminal with a light background and its own app id, shown once the test has it.
+std::unique_ptr<ChildProcess> terminal(const std::string& appId)
+{
+    auto foot = std::make_unique<ChildProcess>(std::vector<std::string> { "foot", "--app-id=" + appId, "-o", "colors.background=f0f0f0" });
+    EXPECT_TRUE(eventually([&] { return Sway::tree().isEmpty() ? false : Sway::command("[app_id=\"" + appId + "\"] focus"); }))
+        << appId << " did not show";
+    return foot;
+}
+
+class WaylandIslandTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The unprivileged user sway runs as has a login shell that exits at once.
+        ::setenv("SHELL", "/bin/sh", 1);
+    }
+
+    void SetUp() override
+    {
+        // Each case starts on a workspace of its own, with the pointer away from the island.
+        Sway::command("workspace " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ASSERT_TRUE(pointer.isReady());
+        pointer.moveTo(centreX, 600);
+    }
+
+    std::unique_ptr<Program> startIsland()
+    {
+        auto island = std::make_unique<Program>(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, {} });
+        EXPECT_EQ(island->nextLine(), placement);
+        return island;
+    }
+
+    VirtualPointer pointer { 1440, 900 };
+};
+
+TEST_F(WaylandIslandTest, PlacedAtTheTopCentreWithTheWindowBeneathShowingBesideIt)
+{
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
+TEST_F(WaylandIslandTest, HoverGrowsItAndLeavingShrinksItWithoutTakingTheKeyboard)
+{
+    const auto left = terminal("left");
+    const auto right = terminal("right");
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+
+    pointer.moveTo(centreX, 10);
+    EXPECT_TRUE(becomes(looksExpanded));
+    // A click on the open island (the calendar tab's button) leaves the keyboard where it was.
+    pointer.click(centreX + 30, 20);
+    EXPECT_EQ(Sway::focusedAppId(), "right");
+
+    pointer.moveTo(centreX, 600);
+    EXPECT_TRUE(becomes(looksCollapsed));
+    EXPECT_EQ(Sway::focusedAppId(), "right");
+}
+
+TEST_F(WaylandIslandTest, AClickBesideItReachesTheWindowBeneath)
+{
+    const auto left = terminal("left");
+    const auto right = terminal("right");
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+
+    // Inside the panel's rectangle, beside the idle island: on the left terminal, then the right.
+    pointer.click(centreX - 110, 10);
+    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "left"; }));
+    pointer.click(centreX + 110, 10);
+    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "right"; }));
+}
+
+TEST_F(WaylandIslandTest, StaysAboveAFullscreenWindowAndOnEveryWorkspace)
+{
+    const auto island = startIsland();
+    const auto full = terminal("full");
+    ASSERT_TRUE(Sway::command("fullscreen enable"));
+    EXPECT_TRUE(becomes(looksCollapsed)) << "hidden by a fullscreen window";
+
+    ASSERT_TRUE(Sway::command("workspace other-workspace"));
+    const auto other = terminal("other");
+    EXPECT_TRUE(becomes(looksCollapsed)) << "missing on another workspace";
+}
+
+TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
+{
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+    pointer.moveTo(centreX, 10);
+    ASSERT_TRUE(becomes(looksExpanded));
+
+    // The menu opens at the click, over the open island: a grey box where the island is black.
+    pointer.click(centreX, 10, VirtualPointer::right);
+    ASSERT_TRUE(becomes([](const QImage& shot) {
+        const QColor box = shot.pixelColor(centreX + 150, 40);
+        return box.red() > 25 && box.red() < 80 && !Sway::isBlack(shot, centreX + 150, 40);
+    })) << "no menu drawn";
+    pointer.click(centreX + 60, 27);
+    const Program::Ended ended = island->finish();
+    EXPECT_EQ(ended.status, 0);
+}
+
+TEST(WaylandBackendChoice, AForcedChoiceThatCannotBeHadEndsWithStatusOneAndTheReason)
+{
+    struct Case {
+        const char* backend;
+        const char* waylandDisplay;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "wayland", "no-such-display", "cannot reach a Wayland compositor" },
+        { "both", nullptr, "TOVRINEL_BACKEND must be wayland, x11 or auto" },
+    };
+    for (const Case& c : cases) {
+        Invocation island { TOVRINEL_BIN_DIR "/tovrinel", {}, { { "TOVRINEL_BACKEND", c.backend } } };
+        if (c.waylandDisplay)
+            island.environment["WAYLAND_DISPLAY"] = c.waylandDisplay;
+        const Program::Ended ended = run(island);
+        EXPECT_EQ(ended.status, 1) << c.backend;
+        EXPECT_EQ(ended.out, "") << c.backend;
+        EXPECT_NE(ended.err.find(c.reason), std::string::npos) << c.backend << ": " << ended.err;
+    }
+}
+
+// On a compositor of its own, which then ends: the island says why and ends with status 1.
+TEST(WaylandCompositorGone, TheIslandEndsWithStatusOneAndTheReason)
+{
+    const std::string script = R"(out=$(mktemp)
+"$0" >"$out" 2>"$out.err" & island=$!
+until grep -q centered "$out"; do kill -0 $island 2>/dev/null || break; sleep 0.05; done
+swaymsg exit >/dev/null
+wait $island
+echo "status=$?"
+cat "$out.err" >&2
+rm -f "$out" "$out.err")";
+    const Program::Ended ended = run(Invocation { TOVRINEL_SOURCE_DIR "/tests/harness/with-sway", { "sh", "-c", script, TOVRINEL_BIN_DIR "/tovrinel" }, {} });
+    EXPECT_NE(ended.out.find("status=1"), std::string::npos) << ended.out;
+    EXPECT_NE(ended.err.find("the connection to the Wayland compositor was lost"), std::string::npos) << ended.err;
+}
+
+TEST_F(WaylandIslandTest, OneIslandPerDisplayEvenAfterTheFirstWasKilled)
+{
+    auto first = startIsland();
+    Program second(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, {} });
+    const Program::Ended refused = second.finish();
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("already runs on Wayland display"), std::string::npos) << refused.err;
+    EXPECT_TRUE(first->running());
+
+    // Nothing stale is left by a killed island.
+    first->kill();
+    const auto third = startIsland();
+    EXPECT_TRUE(third->running());
+}
+
+TEST_F(WaylandIslandTest, TheAppsTabListsTheWaylandClientsActiveFirstAndAClickActivatesOne)
+{
+    const auto alpha = terminal("alpha");
+    const auto beta = terminal("beta"); // focused last: the active one
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+    pointer.moveTo(centreX, 10);
+    ASSERT_TRUE(becomes(looksExpanded));
+
+    // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall
+    // from y 58. Neither terminal has a desktop entry: each shows the grey tile without icon.
+    constexpr int panelLeft = 530;
+    const auto itemX = [](int index) { return panelLeft + 12 + index * 60 + 26; };
+    constexpr int itemY = 58 + 18;
+    pointer.click(panelLeft + 287, 38);
+    EXPECT_TRUE(becomes([&](const QImage& shot) {
+        return !Sway::isBlack(shot, itemX(0), itemY) && !Sway::isBlack(shot, itemX(1), itemY) && Sway::isBlack(shot, itemX(2), itemY);
+    })) << "not two items";
+
+    // Active first: beta, then alpha, which a click activates.
+    pointer.click(itemX(1), itemY);
+    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "alpha"; })) << Sway::focusedAppId();
+    pointer.moveTo(centreX, 600);
+}
+
+// How much detail finer than a logical pixel a picture at scale 2 has: the sharpest step
+// between neighbouring device pixels along rows, and how many of the 2 x 2 blocks that make up
+// one logical pixel are not of one colour. A picture drawn at logical pixels and stretched by
+// the compositor has uniform blocks (nearest filtering) or no step much above half the range
+// (linear filtering).
+struct Detail {
+    int sharpestStep = 0;
+    int mixedBlocks = 0;
+};
+
+Detail detail(const QImage& shot, QRect area)
+{
+    Detail found;
+    for (int y = area.top(); y < area.bottom(); y += 2) {
+        for (int x = area.left(); x < area.right(); x += 2) {
+            const int block[] = { qGray(shot.pixel(x, y)), qGray(shot.pixel(x + 1, y)), qGray(shot.pixel(x, y + 1)), qGray(shot.pixel(x + 1, y + 1)) };
+            const auto [low, high] = std::minmax_element(std::begin(block), std::end(block));
+            found.mixedBlocks += *high - *low > 60;
+            found.sharpestStep = std::max({ found.sharpestStep, std::abs(block[0] - block[1]), std::abs(block[2] - block[3]) });
+        }
+    }
+    return found;
+}
+
+TEST_F(WaylandIslandTest, CrispAtScaleTwo)
+{
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    ASSERT_TRUE(Sway::command("output HEADLESS-1 scale 2"));
+    // 720 x 450 logical pixels now.
+    EXPECT_EQ(island->nextLine(), "[Tovrinel] centered panel=(170.0, 298.0, 380.0, 152.0) screenMidX=360.0");
+    pointer.setLayout(720, 450);
+    // The tab bar's labels, in device pixels: white text on the black island.
+    const QRect tabBar(2 * 190, 2 * 20, 2 * 300, 2 * 30);
+    Detail seen;
+    int moves = 0;
+    EXPECT_TRUE(eventually([&] {
+        // Moved again each time: sway may still be laying out the rescaled output.
+        pointer.moveTo(360, 10 + moves++ % 2);
+        const QImage shot = Sway::screenshot("HEADLESS-1");
+        if (shot.width() != 1440 || !Sway::isBlack(shot, 2 * 360, 2 * 125))
+            return false; // not open yet
+        seen = detail(shot, tabBar);
+        return seen.sharpestStep > 170 && seen.mixedBlocks >= 20;
+    })) << "sharpest step " << seen.sharpestStep << ", mixed blocks " << seen.mixedBlocks;
+    pointer.moveTo(360, 400);
+    pointer.setLayout(1440, 900);
+    ASSERT_TRUE(Sway::command("output HEADLESS-1 scale 1"));
+    EXPECT_EQ(island->nextLine(), placement);
+}
+
+// Last, as it leaves a second output behind. Sway 1.7 keeps an output's global while it is disabled and cannot unplug one, so what a
+// test can see is an output added, and the island's output changed.
+TEST_F(WaylandIslandTest, FollowsOutputsAddedAndChanged)
+{
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    ASSERT_TRUE(Sway::command("create_output"));
+    // The first announced output stands in for the primary one: the island stays on it.
+    EXPECT_EQ(island->nextLine(), placement);
+    ASSERT_TRUE(Sway::outputs().size() == 2);
+    const std::string added = Sway::outputs().back();
+    EXPECT_TRUE(Sway::command("output " + added + " disable"));
+
+    ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1280x720"));
+    EXPECT_EQ(island->nextLine(), "[Tovrinel] centered panel=(450.0, 568.0, 380.0, 152.0) screenMidX=640.0");
+    EXPECT_TRUE(becomes([](const QImage& shot) {
+        return Sway::isBlack(shot, 640 - 70, 17) && Sway::isBlack(shot, 640 + 70, 17) && Sway::isLight(shot, 640 - 100, 17);
+    })) << "not at the top centre of the changed output";
+    ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1440x900"));
+    EXPECT_EQ(island->nextLine(), placement);
+}
+
+} // namespace
