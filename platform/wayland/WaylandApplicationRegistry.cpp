@@ -4,6 +4,7 @@
 #include "platform/wayland/WaylandRunningApplication.h"
 #include "platform/x11/X11RunningApplication.h"
 #include "platform/xdg/DesktopEntryIndex.h"
+#include "platform/xdg/ThemeIcons.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +25,7 @@ WaylandApplicationRegistry::WaylandApplicationRegistry(ForeignToplevels& topleve
     , x11_(x11)
     , iconPixelSize_(std::move(iconPixelSize))
     , desktop_(std::make_shared<DesktopEntryIndex>(DesktopEntryIndex::standardFolders()))
+    , icons_(ThemeIcons::ofTheDesktop())
 {
 }
 
@@ -52,7 +54,8 @@ std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplicatio
         }
     }
 
-    desktop_->refreshIfChanged();
+    if (desktop_->refreshIfChanged())
+        icons_->forget();
     // One entry per app id, in the order its first window came; active if any window is.
     std::vector<std::pair<std::string, bool>> apps;
     for (const auto* toplevel : toplevels_.toplevels()) {
@@ -68,7 +71,7 @@ std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplicatio
     const int iconPixels = iconPixelSize_ ? iconPixelSize_() : 36;
     for (const auto& [appId, active] : apps) {
         entries.push_back(std::make_shared<WaylandRunningApplication>(
-            toplevels_, appId, identifierOf(appId), active, desktop_->find(appId, appId), iconPixels));
+            toplevels_, appId, identifierOf(appId), active, desktop_->find(appId, appId), icons_, iconPixels));
     }
     return entries;
 }

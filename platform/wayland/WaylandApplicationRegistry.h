@@ -10,6 +10,7 @@
 namespace tovrinel {
 
 class DesktopEntryIndex;
+class ThemeIcons;
 class ForeignToplevels;
 
 // The compositor's native windows as running applications: one entry per app id, active when
@@ -34,6 +35,7 @@ private:
     ApplicationRegistry& x11_;
     std::function<int()> iconPixelSize_;
     std::shared_ptr<DesktopEntryIndex> desktop_;
+    std::shared_ptr<ThemeIcons> icons_;
     std::map<std::string, std::int32_t> identifiers_;
 };
 

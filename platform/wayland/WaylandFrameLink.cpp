@@ -23,7 +23,19 @@ void WaylandFrameLink::addToMainRunLoop()
     if (running_)
         return;
     running_ = true;
-    port_.framesWanted();
+    if (!paused_)
+        port_.framesWanted();
+}
+
+void WaylandFrameLink::setPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    // Asleep, the panel asks the compositor for no frame events, so nothing wakes the
+    // process; awake, the next one comes with the surface's next frame.
+    if (!paused_ && running_)
+        port_.framesWanted();
 }
 
 double WaylandFrameLink::rate() const
@@ -38,7 +50,7 @@ double WaylandFrameLink::rate() const
 
 void WaylandFrameLink::frame(std::uint32_t milliseconds)
 {
-    if (!running_)
+    if (!isRunning())
         return;
     if (duration_ > 0 && milliseconds < lastMilliseconds_ && lastMilliseconds_ - milliseconds > 0x80000000u)
         ++wraps_;

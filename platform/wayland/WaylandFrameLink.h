@@ -20,10 +20,12 @@ public:
 
     void setPreferredFrameRateRange(FrameRateRange range) override { range_ = range; }
     void addToMainRunLoop() override;
+    void setPaused(bool paused) override;
     double timestamp() const override { return timestamp_; }
     double duration() const override { return duration_; }
 
-    bool isRunning() const { return running_; }
+    // Added and not paused: the surface's frame events are wanted.
+    bool isRunning() const { return running_ && !paused_; }
     double rate() const;
     // One frame of the surface, at the compositor's millisecond clock (which wraps).
     void frame(std::uint32_t milliseconds);
@@ -34,6 +36,7 @@ private:
     const std::shared_ptr<TickProxy> target_;
     FrameRateRange range_ { 60, 120, 120 };
     bool running_ = false;
+    bool paused_ = false;
     std::uint32_t lastMilliseconds_ = 0;
     std::int64_t wraps_ = 0;
     double timestamp_ = 0;

@@ -2,17 +2,18 @@
 
 #include "platform/wayland/ForeignToplevels.h"
 #include "platform/xdg/DesktopEntry.h"
-#include "platform/xdg/ThemeIcon.h"
+#include "platform/xdg/ThemeIcons.h"
 
 namespace tovrinel {
 
 WaylandRunningApplication::WaylandRunningApplication(ForeignToplevels& toplevels, std::string appId, std::int32_t identifier,
-    bool active, std::shared_ptr<const DesktopEntry> entry, int iconPixelSize)
+    bool active, std::shared_ptr<const DesktopEntry> entry, std::shared_ptr<ThemeIcons> icons, int iconPixelSize)
     : toplevels_(toplevels)
     , appId_(std::move(appId))
     , identifier_(identifier)
     , active_(active)
     , entry_(std::move(entry))
+    , icons_(std::move(icons))
     , iconPixelSize_(iconPixelSize)
 {
 }
@@ -28,7 +29,7 @@ std::optional<std::string> WaylandRunningApplication::localizedName() const
 
 ImagePtr WaylandRunningApplication::icon() const
 {
-    return entry_ ? themeIcon(entry_->icon, iconPixelSize_) : nullptr;
+    return entry_ && icons_ ? icons_->icon(entry_->icon, iconPixelSize_) : nullptr;
 }
 
 bool WaylandRunningApplication::activate(unsigned) { return toplevels_.activate(appId_); }

@@ -8,13 +8,14 @@
 namespace tovrinel {
 
 struct DesktopEntry;
+class ThemeIcons;
 class ForeignToplevels;
 
 // The native windows of one app id, as the registry found them.
 class WaylandRunningApplication : public RunningApplication {
 public:
     WaylandRunningApplication(ForeignToplevels& toplevels, std::string appId, std::int32_t identifier, bool active,
-        std::shared_ptr<const DesktopEntry> entry, int iconPixelSize);
+        std::shared_ptr<const DesktopEntry> entry, std::shared_ptr<ThemeIcons> icons, int iconPixelSize);
 
     std::optional<std::string> bundleIdentifier() const override { return std::nullopt; }
     ActivationPolicy activationPolicy() const override { return ActivationPolicy::regular; }
@@ -32,6 +33,7 @@ private:
     std::int32_t identifier_;
     bool active_;
     std::shared_ptr<const DesktopEntry> entry_;
+    std::shared_ptr<ThemeIcons> icons_;
     int iconPixelSize_;
 };
 

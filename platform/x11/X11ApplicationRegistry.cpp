@@ -29,12 +29,6 @@ int scaledIconSize()
 }
 
 // The theme the desktop chose, as Qt's platform theme reads it; hicolor without one.
-std::string userIconTheme()
-{
-    const auto name = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName() : QString();
-    return name.isEmpty() ? std::string("hicolor") : name.toStdString();
-}
-
 } // namespace
 
 X11ApplicationRegistry::X11ApplicationRegistry()
@@ -44,7 +38,7 @@ X11ApplicationRegistry::X11ApplicationRegistry()
 
 X11ApplicationRegistry::X11ApplicationRegistry(int iconPixelSize, std::vector<std::filesystem::path> applicationFolders)
     : desktop_(std::make_shared<DesktopEntryIndex>(std::move(applicationFolders)))
-    , icons_(std::make_shared<ThemeIcons>(IconTheme(userIconTheme(), IconTheme::standardFolders())))
+    , icons_(ThemeIcons::ofTheDesktop())
     , iconPixelSize_(iconPixelSize)
 {
 }

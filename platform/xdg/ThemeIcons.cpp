@@ -3,6 +3,9 @@
 #include "platform/linux/SmallFile.h"
 #include "platform/qt/QtImageDecoder.h"
 
+#include <QGuiApplication>
+#include <QIcon>
+
 #include <sys/stat.h>
 
 namespace tovrinel {
@@ -10,6 +13,12 @@ namespace tovrinel {
 ThemeIcons::ThemeIcons(IconTheme theme)
     : theme_(std::move(theme))
 {
+}
+
+std::shared_ptr<ThemeIcons> ThemeIcons::ofTheDesktop()
+{
+    const auto name = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QIcon::themeName() : QString();
+    return std::make_shared<ThemeIcons>(IconTheme(name.isEmpty() ? std::string("hicolor") : name.toStdString(), IconTheme::standardFolders()));
 }
 
 ImagePtr ThemeIcons::icon(const std::string& icon, int pixelSize)

@@ -4,6 +4,7 @@
 #include "platform/xdg/IconTheme.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -17,6 +18,9 @@ namespace tovrinel {
 class ThemeIcons {
 public:
     explicit ThemeIcons(IconTheme theme);
+    // The icons of the desktop's own theme (hicolor where it names none), from the standard
+    // folders.
+    static std::shared_ptr<ThemeIcons> ofTheDesktop();
 
     ImagePtr icon(const std::string& icon, int pixelSize);
     // Themes or entries changed: look everything up again when asked.
