@@ -8,7 +8,6 @@
 #include "platform/xdg/ThemeIcons.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
 
 #include <cmath>
@@ -28,7 +27,6 @@ int scaledIconSize()
     return int(std::lround(drawnIconSize * (screen ? screen->devicePixelRatio() : 1.0)));
 }
 
-// The theme the desktop chose, as Qt's platform theme reads it; hicolor without one.
 } // namespace
 
 X11ApplicationRegistry::X11ApplicationRegistry()
