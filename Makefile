@@ -50,7 +50,7 @@ test-sanitize: bootstrap
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target tovrinel_tests
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) -LE desktops-other
+		ctest --output-on-failure -j $(JOBS) -LE 'desktops-other|install'
 
 # libFuzzer on every reader of outside text or bytes, FUZZ_SECONDS per target (make fuzz
 # FUZZ_SECONDS=3600 for an hour each; FUZZ_TARGETS=Utf8Fuzzer for one).

@@ -311,7 +311,8 @@ TEST(ExpandedIsland, AClickOnAnAppActivatesItWithNoOptionsUnlessItsProcessEnded)
     island.show(IslandTab::apps);
     const auto apps = island.running({ "Editor", "Viewer" });
     HostedIsland hosted(island);
-    std::vector<const ui::LayoutNode*> items = nodesOf<ui::Button>(island.tree()->root());
+    const auto tree = island.tree();
+    std::vector<const ui::LayoutNode*> items = nodesOf<ui::Button>(tree->root());
     const QPointF viewer = items[5]->frame.center();
     const QPointF editor = items[4]->frame.center();
 
