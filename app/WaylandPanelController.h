@@ -59,6 +59,8 @@ private:
     QRegion inputRegion() const;
 
     std::unique_ptr<WaylandConnection> connection_;
+    // Before the model: its first refresh asks for icons at the surface's scale.
+    std::unique_ptr<LayerSurface> surface_;
     WaylandDisplayPort display_;
     LinuxPorts platform_;
     // Native windows beside XWayland's X11 clients and the players.
@@ -69,7 +71,6 @@ private:
     std::unique_ptr<ui::ViewHost> host_;
     PanelMenu menu_;
     WaylandPointer pointer_;
-    std::unique_ptr<LayerSurface> surface_;
     std::unique_ptr<ShmBufferRing> buffers_;
     std::uint32_t surfaceOutput_ = 0; // the registry name of the output the surface is on
     int modelObserver_ = 0;
