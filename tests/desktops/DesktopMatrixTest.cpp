@@ -165,11 +165,11 @@ TEST(Desktop, PlacesTheIslandAtTheTopCentreWithoutAShadowBox)
     ASSERT_TRUE(becomes(looksCollapsed));
 
     // The pointer reaches it in the hover region only: x 129.52 to 250.48 and y 0 to 34
-    // points, in device pixels.
-    // The view reports its pointer-sensitive area outward to whole points.
+    // points, outward to whole device pixels (at scale 2: 259 to 501, where whole points
+    // would give 258 to 502).
     const D::Geometry input = D::inputShape(panel);
-    EXPECT_EQ(input.x, px(129));
-    EXPECT_EQ(input.width, px(251 - 129));
+    EXPECT_EQ(input.x, int(std::floor(129.52 * scale)));
+    EXPECT_EQ(input.x + input.width, int(std::ceil(250.48 * scale)));
     EXPECT_EQ(input.y, 0);
     EXPECT_EQ(input.height, px(34));
 
