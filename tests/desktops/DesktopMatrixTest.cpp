@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <cstdio>
 
 using namespace tovrinel::test;
 namespace D = tovrinel::test::Desktop;
@@ -75,29 +76,37 @@ void focus(Backdrop& backdrop)
 {
     if (!managed())
         return;
-    // Asked as a pager asks, and if the manager will not hand it over so, clicked as a
-    // user would, far from the island.
-    bool asked = false;
-    ASSERT_TRUE(eventually([&] {
-        if (asked)
-            D::click(px(100), px(800));
-        else
-            D::run("xdotool windowactivate " + std::to_string(backdrop.window()));
-        asked = !asked;
-        return eventually([&] { return D::activeWindow() == backdrop.window(); }, std::chrono::seconds(1));
-    })) << "the backdrop never got the focus";
-    backdrop.forgetPresses();
     D::Geometry g;
     const auto fullscreen = [&] {
         g = D::geometry(backdrop.window());
         return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
     };
+    // A manager that missed the state at the first map, or holds it without showing it
+    // (fluxbox may keep its title bar's room above a fullscreen window, after a click too),
+    // gets it as a new client's, once it has let the window go: never a request on top of
+    // one it has not answered yet. The focus is asked as a pager asks, and if the manager
+    // will not hand it over so, clicked as a user would, far from the island. Until both
+    // hold at once.
+    bool asked = false;
     ASSERT_TRUE(eventually([&] {
-        if (eventually(fullscreen, std::chrono::seconds(1)))
-            return true;
-        backdrop.toggleFullscreen();
-        return false;
-    })) << "the backdrop is not fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
+        if (!eventually(fullscreen, std::chrono::seconds(1))) {
+            backdrop.withdraw();
+            eventually([&] { return backdrop.withdrawn(); }, std::chrono::seconds(2));
+            backdrop.mapFullscreen();
+            return false;
+        }
+        if (D::activeWindow() != backdrop.window()) {
+            if (asked)
+                D::click(px(100), px(800));
+            else
+                D::run("xdotool windowactivate " + std::to_string(backdrop.window()));
+            asked = !asked;
+            if (!eventually([&] { return D::activeWindow() == backdrop.window(); }, std::chrono::seconds(1)))
+                return false;
+        }
+        return fullscreen();
+    })) << "the backdrop is not focused and fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
+    backdrop.forgetPresses();
 }
 
 void quitFromTheMenu(IslandProcess& island)
