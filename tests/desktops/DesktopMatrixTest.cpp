@@ -83,13 +83,15 @@ void focus(Backdrop& backdrop)
     };
     // A manager that missed the state at the first map, or holds it without showing it
     // (fluxbox may keep its title bar's room above a fullscreen window, after a click too),
-    // gets it as a new client's, once it has let the window go: never a request on top of
-    // one it has not answered yet. The focus is asked as a pager asks, and if the manager
-    // will not hand it over so, clicked as a user would, far from the island. Until both
-    // hold at once.
+    // gets it as a new client's once it has let the window go: never a request on top of
+    // one it has not answered yet, and a window it has not taken in yet is waited for. The
+    // focus is asked as a pager asks, and if the manager will not hand it over so, clicked
+    // as a user would, far from the island. Until both hold at once.
     bool asked = false;
     ASSERT_TRUE(eventually([&] {
         if (!eventually(fullscreen, std::chrono::seconds(1))) {
+            if (backdrop.withdrawn())
+                return false; // the manager has not taken the window in yet
             backdrop.withdraw();
             eventually([&] { return backdrop.withdrawn(); }, std::chrono::seconds(2));
             backdrop.mapFullscreen();
@@ -125,6 +127,22 @@ void quitFromTheMenu(IslandProcess& island)
     D::click(item.x + item.width / 2, item.y + item.height / 2);
 }
 
+// Whether no client holds the pointer: a manager that is starting may grab it a while, and
+// the island sees no pointer crossing it then.
+bool pointerFree()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* grab = xcb_grab_pointer_reply(connection,
+        xcb_grab_pointer(connection, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(grab);
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_disconnect(connection);
+    return free;
+}
+
 // Kills the window manager and starts it again, as a crash and a restart would.
 void restartManager()
 {
@@ -141,6 +159,7 @@ void restartManager()
         D::run(ready + " compositor 30", &status);
         ASSERT_EQ(status, 0) << "the manager's compositor did not come back";
     }
+    ASSERT_TRUE(eventually(pointerFree)) << "the manager holds the pointer";
 }
 
 } // namespace
