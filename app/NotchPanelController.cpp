@@ -61,9 +61,16 @@ void NotchPanelController::show()
     x11_->applyPanelHints();
     compositor_ = new CompositingManagerWatch(*panel_->windowHandle(), panel_.get());
     QObject::connect(compositor_, &CompositingManagerWatch::compositingChanged, panel_.get(), [this] { updateBoundingShape(); });
+    // Shaped at device pixels: at a fractional point the pointer is hit-tested exactly there.
     QObject::connect(hosting_, &ui::HostingView::pointerSensitiveRegionChanged, panel_.get(),
-        [this](const QRegion& region) { x11_->setInputShape(region); });
-    x11_->setInputShape(hosting_->pointerSensitiveRegion());
+        [this] { x11_->setInputShape(hosting_->pointerSensitivePixels()); });
+    x11_->setInputShape(hosting_->pointerSensitivePixels());
+    // On a screen of another device pixel ratio the same points are other pixels.
+    QObject::connect(panel_->windowHandle(), &QWindow::screenChanged, panel_.get(), [this] {
+        x11_->setInputShape(hosting_->pointerSensitivePixels());
+        boundingShape_.reset();
+        updateBoundingShape();
+    });
     updateBoundingShape();
 
     modelObserver_ = model_.objectWillChange.subscribe([this] {

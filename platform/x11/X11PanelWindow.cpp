@@ -105,11 +105,11 @@ void X11PanelWindow::dropTakeFocus()
         kept.data());
 }
 
-void X11PanelWindow::setInputShape(const QRegion& region)
+void X11PanelWindow::setInputShape(const QRegion& pixels)
 {
     if (!connection_)
         return;
-    setShape(XCB_SHAPE_SK_INPUT, region);
+    setShape(XCB_SHAPE_SK_INPUT, pixels, 1);
     xcb_flush(connection_);
 }
 
@@ -118,17 +118,14 @@ void X11PanelWindow::setBoundingShape(const std::optional<QRegion>& region)
     if (!connection_)
         return;
     if (region)
-        setShape(XCB_SHAPE_SK_BOUNDING, *region);
+        setShape(XCB_SHAPE_SK_BOUNDING, *region, window_.devicePixelRatio());
     else
         xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, windowId_, 0, 0, XCB_NONE);
     xcb_flush(connection_);
 }
 
-void X11PanelWindow::setShape(int kind, const QRegion& region)
+void X11PanelWindow::setShape(int kind, const QRegion& region, double scale)
 {
-    if (!connection_)
-        return;
-    const double scale = window_.devicePixelRatio();
     std::vector<xcb_rectangle_t> rectangles;
     rectangles.reserve(size_t(region.rectCount()));
     for (const QRect& r : region) {

@@ -17,9 +17,10 @@ class X11KeepAbove;
 // every manager, and a manager that restarts has nothing of it to lose. What a manager
 // would do for a panel it does itself: it stays above every managed window (X11KeepAbove).
 // Its hints still describe it, for compositors and tools: a dock on all desktops, above,
-// sticky, outside taskbar and pager, taking no focus, casting no compositor shadow. Shapes
-// are given in the window's logical coordinates and sent in device pixels. Off X11 (another
-// Qt platform) every call does nothing.
+// sticky, outside taskbar and pager, taking no focus, casting no compositor shadow. The input
+// shape is given in the window's device pixels, as the pointer is hit-tested there; the
+// bounding shape in logical coordinates, sent outward to whole device pixels. Off X11
+// (another Qt platform) every call does nothing.
 class X11PanelWindow final {
 public:
     // Makes the native window if there is none yet.
@@ -33,13 +34,14 @@ public:
     // Call it before the window is first shown.
     void applyPanelHints();
 
-    // Where the pointer reaches the window; everywhere else goes to the windows beneath.
-    void setInputShape(const QRegion& region);
+    // Where the pointer reaches the window, in device pixels; everywhere else goes to the
+    // windows beneath.
+    void setInputShape(const QRegion& pixels);
     // What of the window is shown at all; nothing means all of it.
     void setBoundingShape(const std::optional<QRegion>& region);
 
 private:
-    void setShape(int kind, const QRegion& region);
+    void setShape(int kind, const QRegion& region, double scale);
     void dropTakeFocus();
 
     QWindow& window_;

@@ -27,6 +27,7 @@ Backdrop::Backdrop()
     for (int i = 0; i < number && screens.rem; ++i)
         xcb_screen_next(&screens);
     const xcb_screen_t* screen = screens.data;
+    root_ = screen->root;
     window_ = xcb_generate_id(connection_);
     const uint32_t values[] = { screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS };
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, screen->width_in_pixels,
@@ -41,6 +42,11 @@ Backdrop::Backdrop()
     const char windowClass[] = "backdrop\0Backdrop";
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof windowClass,
         windowClass);
+    mapFullscreen();
+}
+
+void Backdrop::mapFullscreen()
+{
     const xcb_atom_t fullscreen = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom(connection_, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
         &fullscreen);
@@ -48,24 +54,28 @@ Backdrop::Backdrop()
     xcb_flush(connection_);
 }
 
-void Backdrop::toggleFullscreen()
+void Backdrop::withdraw()
 {
-    int number = 0;
-    xcb_disconnect(xcb_connect(nullptr, &number));
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < number && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window_;
-    message.type = atom(connection_, "_NET_WM_STATE");
-    message.data.data32[0] = 2; // toggle
-    message.data.data32[1] = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
-    message.data.data32[3] = 2; // from a pager, which managers always obey
-    xcb_send_event(connection_, 0, screens.data->root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
+    xcb_unmap_window(connection_, window_);
+    xcb_unmap_notify_event_t unmap {};
+    unmap.response_type = XCB_UNMAP_NOTIFY;
+    unmap.event = root_;
+    unmap.window = window_;
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&unmap));
     xcb_flush(connection_);
+}
+
+bool Backdrop::withdrawn()
+{
+    // The manager drops WM_STATE, or sets it to WithdrawnState (0), once it lets go.
+    const xcb_atom_t wmState = atom(connection_, "WM_STATE");
+    auto* reply = xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window_, wmState, wmState, 0, 2), nullptr);
+    bool gone = true;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        gone = *static_cast<const uint32_t*>(xcb_get_property_value(reply)) == 0;
+    std::free(reply);
+    return gone;
 }
 
 Backdrop::~Backdrop()

@@ -17,10 +17,11 @@ public:
     Backdrop& operator=(const Backdrop&) = delete;
 
     xcb_window_t window() const { return window_; }
-    // Asks the window manager to turn fullscreen on or off, as a mapped client does: some
-    // managers miss the state a window carries when it is first mapped, or hold it without
-    // showing it.
-    void toggleFullscreen();
+    // Withdraws the window, as a client that closes it does (ICCCM), and whether the
+    // manager has let it go; then maps it again, fullscreen from the start.
+    void withdraw();
+    bool withdrawn();
+    void mapFullscreen();
     // Where the next button press landed, in root coordinates, if one comes in time.
     struct Press {
         int x = 0;
@@ -33,6 +34,7 @@ public:
 private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
+    xcb_window_t root_ = 0;
 };
 
 } // namespace tovrinel::test

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <cstdio>
 
 using namespace tovrinel::test;
 namespace D = tovrinel::test::Desktop;
@@ -75,29 +76,39 @@ void focus(Backdrop& backdrop)
 {
     if (!managed())
         return;
-    // Asked as a pager asks, and if the manager will not hand it over so, clicked as a
-    // user would, far from the island.
-    bool asked = false;
-    ASSERT_TRUE(eventually([&] {
-        if (asked)
-            D::click(px(100), px(800));
-        else
-            D::run("xdotool windowactivate " + std::to_string(backdrop.window()));
-        asked = !asked;
-        return eventually([&] { return D::activeWindow() == backdrop.window(); }, std::chrono::seconds(1));
-    })) << "the backdrop never got the focus";
-    backdrop.forgetPresses();
     D::Geometry g;
     const auto fullscreen = [&] {
         g = D::geometry(backdrop.window());
         return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
     };
+    // A manager that missed the state at the first map, or holds it without showing it
+    // (fluxbox may keep its title bar's room above a fullscreen window, after a click too),
+    // gets it as a new client's once it has let the window go: never a request on top of
+    // one it has not answered yet, and a window it has not taken in yet is waited for. The
+    // focus is asked as a pager asks, and if the manager will not hand it over so, clicked
+    // as a user would, far from the island. Until both hold at once.
+    bool asked = false;
     ASSERT_TRUE(eventually([&] {
-        if (eventually(fullscreen, std::chrono::seconds(1)))
-            return true;
-        backdrop.toggleFullscreen();
-        return false;
-    })) << "the backdrop is not fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
+        if (!eventually(fullscreen, std::chrono::seconds(1))) {
+            if (backdrop.withdrawn())
+                return false; // the manager has not taken the window in yet
+            backdrop.withdraw();
+            eventually([&] { return backdrop.withdrawn(); }, std::chrono::seconds(2));
+            backdrop.mapFullscreen();
+            return false;
+        }
+        if (D::activeWindow() != backdrop.window()) {
+            if (asked)
+                D::click(px(100), px(800));
+            else
+                D::run("xdotool windowactivate " + std::to_string(backdrop.window()));
+            asked = !asked;
+            if (!eventually([&] { return D::activeWindow() == backdrop.window(); }, std::chrono::seconds(1)))
+                return false;
+        }
+        return fullscreen();
+    })) << "the backdrop is not focused and fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
+    backdrop.forgetPresses();
 }
 
 void quitFromTheMenu(IslandProcess& island)
@@ -116,6 +127,22 @@ void quitFromTheMenu(IslandProcess& island)
     D::click(item.x + item.width / 2, item.y + item.height / 2);
 }
 
+// Whether no client holds the pointer: a manager that is starting may grab it a while, and
+// the island sees no pointer crossing it then.
+bool pointerFree()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* grab = xcb_grab_pointer_reply(connection,
+        xcb_grab_pointer(connection, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(grab);
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_disconnect(connection);
+    return free;
+}
+
 // Kills the window manager and starts it again, as a crash and a restart would.
 void restartManager()
 {
@@ -132,6 +159,7 @@ void restartManager()
         D::run(ready + " compositor 30", &status);
         ASSERT_EQ(status, 0) << "the manager's compositor did not come back";
     }
+    ASSERT_TRUE(eventually(pointerFree)) << "the manager holds the pointer";
 }
 
 } // namespace
@@ -165,11 +193,11 @@ TEST(Desktop, PlacesTheIslandAtTheTopCentreWithoutAShadowBox)
     ASSERT_TRUE(becomes(looksCollapsed));
 
     // The pointer reaches it in the hover region only: x 129.52 to 250.48 and y 0 to 34
-    // points, in device pixels.
-    // The view reports its pointer-sensitive area outward to whole points.
+    // points, outward to whole device pixels (at scale 2: 259 to 501, where whole points
+    // would give 258 to 502).
     const D::Geometry input = D::inputShape(panel);
-    EXPECT_EQ(input.x, px(129));
-    EXPECT_EQ(input.width, px(251 - 129));
+    EXPECT_EQ(input.x, int(std::floor(129.52 * scale)));
+    EXPECT_EQ(input.x + input.width, int(std::ceil(250.48 * scale)));
     EXPECT_EQ(input.y, 0);
     EXPECT_EQ(input.height, px(34));
 
