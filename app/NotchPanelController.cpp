@@ -55,6 +55,9 @@ void NotchPanelController::show()
     panel_->setFocusPolicy(Qt::NoFocus);
     panel_->setFixedSize(panelSize());
     hosting_->setParent(panel_.get());
+    // Placed (and the placement written) before the native window is made, which is then
+    // made where it belongs.
+    centerOnMainScreen();
     panel_->winId(); // the native window, so the hints are on it before it is first shown
 
     x11_ = std::make_unique<X11PanelWindow>(*panel_->windowHandle());
@@ -87,7 +90,6 @@ void NotchPanelController::show()
         }
     });
 
-    centerOnMainScreen();
     panel_->show();
 
     // Screen changes. Qt reports one change of the configuration as several signals (a
