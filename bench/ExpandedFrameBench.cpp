@@ -76,28 +76,34 @@ void measureFrames(benchmark::State& state, test::OpenIsland& island, bool tick)
     state.counters["allocs/frame"] = double(allocations) / n;
 }
 
-void ExpandedFrame(benchmark::State& state)
+// The island open with its data on the tab the benchmark's argument names; false when
+// nothing can be painted here.
+bool openOnTab(benchmark::State& state, test::OpenIsland& island)
 {
     if (!bench::guiApplication()) {
         state.SkipWithError("no GUI application");
-        return;
+        return false;
     }
+    const IslandTab tab = allIslandTabs[state.range(0)];
+    fill(island, tab);
+    state.SetLabel(std::string(rawValue(tab)));
+    return true;
+}
+
+void ExpandedFrame(benchmark::State& state)
+{
     test::OpenIsland island;
-    fill(island, allIslandTabs[state.range(0)]);
-    state.SetLabel(std::string(rawValue(allIslandTabs[state.range(0)])));
+    if (!openOnTab(state, island))
+        return;
     measureFrames(state, island, true);
 }
 BENCHMARK(ExpandedFrame)->DenseRange(0, 3)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void ExpandedFrameFloor(benchmark::State& state)
 {
-    if (!bench::guiApplication()) {
-        state.SkipWithError("no GUI application");
-        return;
-    }
     test::OpenIsland island;
-    fill(island, allIslandTabs[state.range(0)]);
-    state.SetLabel(std::string(rawValue(allIslandTabs[state.range(0)])));
+    if (!openOnTab(state, island))
+        return;
     ui::RenderCaches caches;
     QImage withTree = bench::frameImage();
     frame(island, caches, withTree, true);
