@@ -25,8 +25,9 @@ QSize panelSize()
 }
 } // namespace
 
-NotchPanelController::NotchPanelController()
-    : model_(platform_.ports())
+NotchPanelController::NotchPanelController(LinuxPorts::HeadStart start)
+    : platform_(std::move(start))
+    , model_(platform_.ports())
 {
 }
 

@@ -26,7 +26,8 @@ class X11PanelWindow;
 // the model and the hosting view of NotchView.
 class NotchPanelController {
 public:
-    NotchPanelController();
+    // The platform takes over what the program's start has opened or begun to read.
+    explicit NotchPanelController(LinuxPorts::HeadStart start = {});
     ~NotchPanelController();
     NotchPanelController(const NotchPanelController&) = delete;
     NotchPanelController& operator=(const NotchPanelController&) = delete;

@@ -3,11 +3,13 @@
 #include "app/NotchPanelController.h"
 #include "app/PanelBackend.h"
 #include "app/WaylandPanelController.h"
+#include "core/DisplayTexts.h"
 #include "platform/dbus/BusGreeting.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDisplayClaim.h"
 #include "platform/x11/X11ScreenClaim.h"
 #include "platform/xdg/AutostartEntry.h"
+#include "platform/xdg/DesktopEntryIndex.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -25,7 +28,11 @@ namespace tovrinel {
 // Makes the one panel controller once launching has finished and keeps it for the run.
 class AppDelegate {
 public:
-    explicit AppDelegate(std::unique_ptr<WaylandConnection> wayland) : wayland_(std::move(wayland)) {}
+    AppDelegate(std::unique_ptr<WaylandConnection> wayland, LinuxPorts::HeadStart start)
+        : wayland_(std::move(wayland))
+        , start_(std::move(start))
+    {
+    }
 
     void applicationDidFinishLaunching()
     {
@@ -34,7 +41,7 @@ public:
             waylandPanelController_->show();
             return;
         }
-        panelController_ = std::make_unique<NotchPanelController>();
+        panelController_ = std::make_unique<NotchPanelController>(std::move(start_));
         panelController_->show();
     }
 
@@ -43,6 +50,7 @@ public:
 
 private:
     std::unique_ptr<WaylandConnection> wayland_; // the Wayland panel's, until it is made
+    LinuxPorts::HeadStart start_;                 // the X11 panel's, until it is made
     std::unique_ptr<NotchPanelController> panelController_;
     std::unique_ptr<WaylandPanelController> waylandPanelController_;
 };
@@ -74,13 +82,12 @@ int switchAutostart(bool on)
 // bus greets it, so a bus that accepts connections and never answers would hold the island's
 // start for 25 s. Such a bus serves no assistive technology either: the bridge is then
 // pointed at an address where nothing listens, and gives up at once. A bus that answers,
-// or none at all, is left to Qt.
-void keepAccessibilityOffASilentBus()
+// or none at all, is left to Qt. True when the bridge is to be pointed away.
+bool sessionBusIsSilent()
 {
     if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
-        return;
-    if (BusGreeting::sessionBusAnswers(std::chrono::milliseconds(300)) == false)
-        qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/accessibility-bus");
+        return false;
+    return BusGreeting::sessionBusAnswers(std::chrono::milliseconds(300)) == false;
 }
 
 } // namespace tovrinel
@@ -124,10 +131,36 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    // Kept until the process ends. Without an X server Qt reports the display it could not open.
-    std::optional<tovrinel::X11ScreenClaim> claim;
+    // What the first refresh reads for the first time is read on the side while Qt starts:
+    // the desktop entries of the applications, and ICU's locale and zone data.
+    std::shared_ptr<tovrinel::DesktopEntryIndex> applications;
+    if (!backend.wayland) {
+        applications = std::make_shared<tovrinel::DesktopEntryIndex>(tovrinel::DesktopEntryIndex::standardFolders());
+        applications->readAhead();
+    }
+    auto formattingReady = std::async(std::launch::async, [] {
+        tovrinel::DisplayTexts::DateFormatter("EEEE, MMM d").format(std::chrono::system_clock::now());
+    });
+    // The claim, too, is made while Qt starts. Kept until the process ends. Without an X
+    // server Qt reports the display it could not open.
+    std::future<tovrinel::X11ScreenClaim> claiming;
     if (!backend.wayland)
-        claim = tovrinel::X11ScreenClaim::claim("TOVRINEL");
+        claiming = std::async(std::launch::async, [] { return tovrinel::X11ScreenClaim::claim("TOVRINEL"); });
+
+    // Asked while Qt starts too; the bridge first reads the variable once the event loop runs.
+    auto silentBus = std::async(std::launch::async, tovrinel::sessionBusIsSilent);
+
+    // Qt is given no options to read: the ones above are the program's, and the island takes none.
+    int qtArgc = 1;
+    char name[] = "tovrinel";
+    char* qtArgv[] = { name, nullptr };
+    QApplication app(qtArgc, qtArgv);
+    if (silentBus.get())
+        qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/accessibility-bus");
+
+    std::optional<tovrinel::X11ScreenClaim> claim;
+    if (claiming.valid())
+        claim = claiming.get();
     if (claim && claim->result() == tovrinel::X11ScreenClaim::Result::heldByAnother) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr, "tovrinel: an island already runs on display %s", display ? display : "");
@@ -137,15 +170,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    tovrinel::keepAccessibilityOffASilentBus();
-
-    // Qt is given no options to read: the ones above are the program's, and the island takes none.
-    int qtArgc = 1;
-    char name[] = "tovrinel";
-    char* qtArgv[] = { name, nullptr };
-    QApplication app(qtArgc, qtArgv);
     // No taskbar or pager entry comes from the panel's own window hints.
-    tovrinel::AppDelegate delegate(std::move(backend.wayland));
+    tovrinel::AppDelegate delegate(std::move(backend.wayland), { claim ? claim->connection() : nullptr, std::move(applications) });
     app.setQuitOnLastWindowClosed(tovrinel::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     // Launching has finished once the event loop runs.
     QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });

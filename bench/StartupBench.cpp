@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int runs = 20;
+constexpr int runs = 40;
 
 double median(std::vector<double> values)
 {

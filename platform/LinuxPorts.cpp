@@ -19,8 +19,9 @@ int artworkPixels()
 
 } // namespace
 
-LinuxPorts::LinuxPorts()
+LinuxPorts::LinuxPorts(HeadStart start)
     : bus_({ [this](const QDBusConnection& connection) { players_.attach(connection); }, [this] { players_.detach(); } })
+    , windows_(std::move(start.x11), std::move(start.applications))
     , playerApplications_(players_)
     , registry_({ windows_, playerApplications_ })
     , scripts_(players_)

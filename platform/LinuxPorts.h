@@ -20,7 +20,15 @@ namespace tovrinel {
 // the whole run. Needs the Qt application.
 class LinuxPorts {
 public:
-    LinuxPorts();
+    // What the program's start has already opened or begun to read, for the ports to take
+    // over; whatever is null they make themselves.
+    struct HeadStart {
+        std::shared_ptr<X11Connection> x11;
+        std::shared_ptr<DesktopEntryIndex> applications;
+    };
+
+    LinuxPorts() : LinuxPorts(HeadStart {}) {}
+    explicit LinuxPorts(HeadStart start);
     LinuxPorts(const LinuxPorts&) = delete;
     LinuxPorts& operator=(const LinuxPorts&) = delete;
 

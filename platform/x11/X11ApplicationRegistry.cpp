@@ -30,7 +30,15 @@ int scaledIconSize()
 } // namespace
 
 X11ApplicationRegistry::X11ApplicationRegistry()
-    : X11ApplicationRegistry(0, DesktopEntryIndex::standardFolders())
+    : X11ApplicationRegistry(nullptr, nullptr)
+{
+}
+
+X11ApplicationRegistry::X11ApplicationRegistry(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntryIndex> applications)
+    : x_(std::move(connection))
+    , desktop_(applications ? std::move(applications) : std::make_shared<DesktopEntryIndex>(DesktopEntryIndex::standardFolders()))
+    , icons_(ThemeIcons::ofTheDesktop())
+    , iconPixelSize_(0)
 {
 }
 
@@ -50,9 +58,9 @@ X11Connection* X11ApplicationRegistry::connection()
         clients_.reset();
         apps_.clear();
         x_ = X11Connection::open();
-        if (x_)
-            clients_ = std::make_shared<X11ClientList>(x_);
     }
+    if (x_ && !clients_)
+        clients_ = std::make_shared<X11ClientList>(x_);
     return x_.get();
 }
 

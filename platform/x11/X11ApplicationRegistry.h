@@ -30,6 +30,9 @@ public:
     // Icons for the 36-point drawn size at the primary screen's scale of the moment (1 without
     // a Qt Gui application), names from the standard desktop-entry folders.
     X11ApplicationRegistry();
+    // The same, on a connection that is already open (until it breaks) and with an index of
+    // the desktop entries that is shared or already being read; either may be null.
+    X11ApplicationRegistry(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntryIndex> applications);
     // Icons nearest iconPixelSize pixels, names from these folders only; theme icons from the
     // standard icon folders either way.
     X11ApplicationRegistry(int iconPixelSize, std::vector<std::filesystem::path> applicationFolders);

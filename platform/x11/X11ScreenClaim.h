@@ -30,6 +30,9 @@ public:
     Result result() const { return result_; }
     // The process id the other island's owner window carries, when held by another.
     std::optional<std::uint32_t> holder() const { return holder_; }
+    // The connection that holds the claim, open for the rest of the run: others may use it
+    // rather than open one of their own. Null unless claimed.
+    const std::shared_ptr<X11Connection>& connection() const { return connection_; }
 
 private:
     X11ScreenClaim(Result result, std::shared_ptr<X11Connection> connection);

@@ -96,36 +96,45 @@ std::vector<std::filesystem::path> DesktopEntryIndex::standardFolders()
     return folders;
 }
 
-std::vector<DesktopEntryIndex::Stamp> DesktopEntryIndex::currentStamps() const
+void DesktopEntryIndex::readAhead()
 {
-    std::vector<Stamp> stamps;
-    for (const auto& root : roots_) {
-        for (auto& folder : foldersUnder(root))
-            stamps.push_back({ folder, modificationTime(folder) });
-    }
-    return stamps;
+    if (!built_ && !ahead_.valid())
+        ahead_ = std::async(std::launch::async, [roots = roots_] { return read(roots); });
 }
 
 bool DesktopEntryIndex::refreshIfChanged()
 {
+    if (ahead_.valid()) {
+        take(ahead_.get());
+        return true;
+    }
     // Any folder that appeared, vanished or changed shows up as a changed stamp of itself or
     // of its parent.
-    const bool changed = !built_ || std::any_of(stamps_.begin(), stamps_.end(), [](const Stamp& stamp) {
+    const bool changed = !built_ || std::any_of(current_.stamps.begin(), current_.stamps.end(), [](const Stamp& stamp) {
         return !sameTime(stamp.modified, modificationTime(stamp.folder));
     });
     if (changed)
-        rebuild();
+        take(read(roots_));
     return changed;
 }
 
-void DesktopEntryIndex::rebuild()
+void DesktopEntryIndex::take(Reading reading)
 {
-    stamps_ = currentStamps();
+    current_ = std::move(reading);
     built_ = true;
-    byWindowClass_.clear();
-    byLowercaseId_.clear();
+}
+
+DesktopEntryIndex::Reading DesktopEntryIndex::read(const std::vector<std::filesystem::path>& roots)
+{
+    // The folders are stamped before their files are read: a file added meanwhile makes the
+    // next refresh read them again rather than go unnoticed.
+    Reading reading;
+    for (const auto& root : roots) {
+        for (auto& folder : foldersUnder(root))
+            reading.stamps.push_back({ folder, modificationTime(folder) });
+    }
     std::set<std::string> claimed;
-    for (const auto& root : roots_) {
+    for (const auto& root : roots) {
         // Sorted, so that which of two entries wins does not depend on the file system's order.
         std::vector<std::pair<std::string, std::filesystem::path>> files;
         auto collect = [&](const std::filesystem::directory_entry& entry, bool) {
@@ -151,20 +160,21 @@ void DesktopEntryIndex::rebuild()
                 continue;
             auto entry = std::make_shared<const DesktopEntry>(std::move(*parsed));
             if (!entry->startupWMClass.empty())
-                byWindowClass_.emplace(entry->startupWMClass, entry);
-            byLowercaseId_.emplace(lowercase(id), entry);
+                reading.byWindowClass.emplace(entry->startupWMClass, entry);
+            reading.byLowercaseId.emplace(lowercase(id), entry);
         }
     }
+    return reading;
 }
 
 std::shared_ptr<const DesktopEntry> DesktopEntryIndex::find(std::string_view instance, std::string_view windowClass) const
 {
     for (auto name : { windowClass, instance }) {
-        if (auto it = byWindowClass_.find(name); !name.empty() && it != byWindowClass_.end())
+        if (auto it = current_.byWindowClass.find(name); !name.empty() && it != current_.byWindowClass.end())
             return it->second;
     }
     for (auto name : { windowClass, instance }) {
-        if (auto it = byLowercaseId_.find(lowercase(name)); !name.empty() && it != byLowercaseId_.end())
+        if (auto it = current_.byLowercaseId.find(lowercase(name)); !name.empty() && it != current_.byLowercaseId.end())
             return it->second;
     }
     return nullptr;
