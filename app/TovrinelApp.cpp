@@ -90,6 +90,29 @@ bool sessionBusIsSilent()
     return BusGreeting::sessionBusAnswers(std::chrono::milliseconds(300)) == false;
 }
 
+// What start-up waits for from other processes, and what the first refresh would read for
+// the first time, made on a thread of its own while Qt starts.
+struct SideStart {
+    bool silentBus = false;
+    std::optional<X11ScreenClaim> claim;               // on X11: one island per screen
+    std::shared_ptr<DesktopEntryIndex> applications;   // on X11: read once already
+};
+
+SideStart startOnTheSide(bool onX11)
+{
+    SideStart started;
+    if (onX11)
+        started.claim = X11ScreenClaim::claim("TOVRINEL");
+    started.silentBus = sessionBusIsSilent();
+    // ICU reads its locale and zone data the first time a date is formatted.
+    DisplayTexts::DateFormatter("EEEE, MMM d").format(std::chrono::system_clock::now());
+    if (onX11) {
+        started.applications = std::make_shared<DesktopEntryIndex>(DesktopEntryIndex::standardFolders());
+        started.applications->refreshIfChanged();
+    }
+    return started;
+}
+
 } // namespace tovrinel
 
 int main(int argc, char** argv)
@@ -131,36 +154,19 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
 
-    // What the first refresh reads for the first time is read on the side while Qt starts:
-    // the desktop entries of the applications, and ICU's locale and zone data.
-    std::shared_ptr<tovrinel::DesktopEntryIndex> applications;
-    if (!backend.wayland) {
-        applications = std::make_shared<tovrinel::DesktopEntryIndex>(tovrinel::DesktopEntryIndex::standardFolders());
-        applications->readAhead();
-    }
-    auto formattingReady = std::async(std::launch::async, [] {
-        tovrinel::DisplayTexts::DateFormatter("EEEE, MMM d").format(std::chrono::system_clock::now());
-    });
-    // The claim, too, is made while Qt starts. Kept until the process ends. Without an X
-    // server Qt reports the display it could not open.
-    std::future<tovrinel::X11ScreenClaim> claiming;
-    if (!backend.wayland)
-        claiming = std::async(std::launch::async, [] { return tovrinel::X11ScreenClaim::claim("TOVRINEL"); });
-
-    // Asked while Qt starts too; the bridge first reads the variable once the event loop runs.
-    auto silentBus = std::async(std::launch::async, tovrinel::sessionBusIsSilent);
+    // Made while Qt starts: the answers of the X server and the bus, and what the first
+    // refresh would otherwise read for the first time.
+    auto side = std::async(std::launch::async, tovrinel::startOnTheSide, backend.wayland == nullptr);
 
     // Qt is given no options to read: the ones above are the program's, and the island takes none.
     int qtArgc = 1;
     char name[] = "tovrinel";
     char* qtArgv[] = { name, nullptr };
     QApplication app(qtArgc, qtArgv);
-    if (silentBus.get())
+    tovrinel::SideStart started = side.get();
+    if (started.silentBus)
         qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/accessibility-bus");
-
-    std::optional<tovrinel::X11ScreenClaim> claim;
-    if (claiming.valid())
-        claim = claiming.get();
+    const std::optional<tovrinel::X11ScreenClaim>& claim = started.claim;
     if (claim && claim->result() == tovrinel::X11ScreenClaim::Result::heldByAnother) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr, "tovrinel: an island already runs on display %s", display ? display : "");
@@ -171,7 +177,7 @@ int main(int argc, char** argv)
     }
 
     // No taskbar or pager entry comes from the panel's own window hints.
-    tovrinel::AppDelegate delegate(std::move(backend.wayland), { claim ? claim->connection() : nullptr, std::move(applications) });
+    tovrinel::AppDelegate delegate(std::move(backend.wayland), { claim ? claim->connection() : nullptr, std::move(started.applications) });
     app.setQuitOnLastWindowClosed(tovrinel::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     // Launching has finished once the event loop runs.
     QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -96,45 +96,36 @@ std::vector<std::filesystem::path> DesktopEntryIndex::standardFolders()
     return folders;
 }
 
-void DesktopEntryIndex::readAhead()
+std::vector<DesktopEntryIndex::Stamp> DesktopEntryIndex::currentStamps() const
 {
-    if (!built_ && !ahead_.valid())
-        ahead_ = std::async(std::launch::async, [roots = roots_] { return read(roots); });
+    std::vector<Stamp> stamps;
+    for (const auto& root : roots_) {
+        for (auto& folder : foldersUnder(root))
+            stamps.push_back({ folder, modificationTime(folder) });
+    }
+    return stamps;
 }
 
 bool DesktopEntryIndex::refreshIfChanged()
 {
-    if (ahead_.valid()) {
-        take(ahead_.get());
-        return true;
-    }
     // Any folder that appeared, vanished or changed shows up as a changed stamp of itself or
     // of its parent.
-    const bool changed = !built_ || std::any_of(current_.stamps.begin(), current_.stamps.end(), [](const Stamp& stamp) {
+    const bool changed = !built_ || std::any_of(stamps_.begin(), stamps_.end(), [](const Stamp& stamp) {
         return !sameTime(stamp.modified, modificationTime(stamp.folder));
     });
     if (changed)
-        take(read(roots_));
+        rebuild();
     return changed;
 }
 
-void DesktopEntryIndex::take(Reading reading)
+void DesktopEntryIndex::rebuild()
 {
-    current_ = std::move(reading);
+    stamps_ = currentStamps();
     built_ = true;
-}
-
-DesktopEntryIndex::Reading DesktopEntryIndex::read(const std::vector<std::filesystem::path>& roots)
-{
-    // The folders are stamped before their files are read: a file added meanwhile makes the
-    // next refresh read them again rather than go unnoticed.
-    Reading reading;
-    for (const auto& root : roots) {
-        for (auto& folder : foldersUnder(root))
-            reading.stamps.push_back({ folder, modificationTime(folder) });
-    }
+    byWindowClass_.clear();
+    byLowercaseId_.clear();
     std::set<std::string> claimed;
-    for (const auto& root : roots) {
+    for (const auto& root : roots_) {
         // Sorted, so that which of two entries wins does not depend on the file system's order.
         std::vector<std::pair<std::string, std::filesystem::path>> files;
         auto collect = [&](const std::filesystem::directory_entry& entry, bool) {
@@ -160,21 +151,20 @@ DesktopEntryIndex::Reading DesktopEntryIndex::read(const std::vector<std::filesy
                 continue;
             auto entry = std::make_shared<const DesktopEntry>(std::move(*parsed));
             if (!entry->startupWMClass.empty())
-                reading.byWindowClass.emplace(entry->startupWMClass, entry);
-            reading.byLowercaseId.emplace(lowercase(id), entry);
+                byWindowClass_.emplace(entry->startupWMClass, entry);
+            byLowercaseId_.emplace(lowercase(id), entry);
         }
     }
-    return reading;
 }
 
 std::shared_ptr<const DesktopEntry> DesktopEntryIndex::find(std::string_view instance, std::string_view windowClass) const
 {
     for (auto name : { windowClass, instance }) {
-        if (auto it = current_.byWindowClass.find(name); !name.empty() && it != current_.byWindowClass.end())
+        if (auto it = byWindowClass_.find(name); !name.empty() && it != byWindowClass_.end())
             return it->second;
     }
     for (auto name : { windowClass, instance }) {
-        if (auto it = current_.byLowercaseId.find(lowercase(name)); !name.empty() && it != current_.byLowercaseId.end())
+        if (auto it = byLowercaseId_.find(lowercase(name)); !name.empty() && it != byLowercaseId_.end())
             return it->second;
     }
     return nullptr;

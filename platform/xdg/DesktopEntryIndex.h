@@ -4,7 +4,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,10 +27,6 @@ public:
     // of $XDG_DATA_DIRS (/usr/local/share and /usr/share).
     static std::vector<std::filesystem::path> standardFolders();
 
-    // Starts the first reading on a thread of its own, so that it can go on while the
-    // program starts; the first refreshIfChanged() takes it over, waiting for it if need be.
-    void readAhead();
-
     // Reads the folders again if one of them changed; true when it did.
     bool refreshIfChanged();
 
@@ -44,21 +39,14 @@ private:
         std::filesystem::path folder;
         std::optional<std::timespec> modified; // nothing: the folder is missing
     };
-    using ByName = std::map<std::string, std::shared_ptr<const DesktopEntry>, std::less<>>;
-    // One reading of the folders, made apart from the index so that it can be made on
-    // another thread.
-    struct Reading {
-        std::vector<Stamp> stamps;
-        ByName byWindowClass;
-        ByName byLowercaseId;
-    };
-    static Reading read(const std::vector<std::filesystem::path>& roots);
-    void take(Reading reading);
+    void rebuild();
+    std::vector<Stamp> currentStamps() const;
 
     std::vector<std::filesystem::path> roots_;
-    std::future<Reading> ahead_;
+    std::vector<Stamp> stamps_;
     bool built_ = false;
-    Reading current_;
+    std::map<std::string, std::shared_ptr<const DesktopEntry>, std::less<>> byWindowClass_;
+    std::map<std::string, std::shared_ptr<const DesktopEntry>, std::less<>> byLowercaseId_;
 };
 
 } // namespace tovrinel

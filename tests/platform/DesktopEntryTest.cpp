@@ -193,21 +193,6 @@ TEST(DesktopEntryIndex, ReadsTheFoldersAgainOnlyWhenTheyChange)
     EXPECT_EQ(index.find("files", "Files"), nullptr);
 }
 
-TEST(DesktopEntryIndex, TakesOverAReadingMadeAheadAndFollowsChangesAfterIt)
-{
-    FixtureDirectory data;
-    data.write("applications/files.desktop", entryNamed("Files"));
-    DesktopEntryIndex index({ data.path() / "applications" });
-    index.readAhead();
-    EXPECT_TRUE(index.refreshIfChanged());
-    ASSERT_NE(index.find("files", "Files"), nullptr);
-    EXPECT_FALSE(index.refreshIfChanged()); // the reading's stamps were taken over with it
-
-    data.write("applications/mail.desktop", entryNamed("Mail"));
-    EXPECT_TRUE(index.refreshIfChanged());
-    EXPECT_NE(index.find("mail", "Mail"), nullptr);
-}
-
 TEST(DesktopEntryIndex, StandardFoldersFollowTheXdgVariables)
 {
     struct Case {
