@@ -62,7 +62,13 @@ bool command(const std::string& text)
 
 QJsonObject tree() { return QJsonDocument::fromJson(output("swaymsg -r -t get_tree 2>/dev/null")).object(); }
 
-std::string focusedAppId() { return findFocused(tree()).value("app_id").toString().toStdString(); }
+std::string focusedAppId()
+{
+    const QJsonObject focused = findFocused(tree());
+    if (focused.value("shell").toString() == "xwayland")
+        return focused.value("window_properties").toObject().value("class").toString().toStdString();
+    return focused.value("app_id").toString().toStdString();
+}
 
 std::vector<std::string> outputs()
 {

@@ -17,7 +17,8 @@ namespace Sway {
 // Runs a sway command; true when sway reports success.
 bool command(const std::string& command);
 QJsonObject tree();
-// The app id of the window with the keyboard focus, empty when none has it.
+// The app id of the window with the keyboard focus (for an X11 client, its window class),
+// empty when none has it.
 std::string focusedAppId();
 // The names of the enabled outputs.
 std::vector<std::string> outputs();

@@ -47,13 +47,26 @@ bool becomes(const std::function<bool(const QImage&)>& looks, const std::string&
     return eventually([&] { return looks(Sway::screenshot(output)); });
 }
 
-// A foot terminal with a light background and its own app id, shown once the test has it.
+// A client shown on the current workspace and focused, once sway finds it by the criteria.
+std::unique_ptr<ChildProcess> shown(const std::vector<std::string>& argv, const std::string& criteria)
+{
+    auto client = std::make_unique<ChildProcess>(argv);
+    EXPECT_TRUE(eventually([&] { return Sway::tree().isEmpty() ? false : Sway::command("[" + criteria + "] focus"); }))
+        << criteria << " did not show";
+    return client;
+}
+
+// A foot terminal with a light background and its own app id.
 std::unique_ptr<ChildProcess> terminal(const std::string& appId)
 {
-    auto foot = std::make_unique<ChildProcess>(std::vector<std::string> { "foot", "--app-id=" + appId, "-o", "colors.background=f0f0f0" });
-    EXPECT_TRUE(eventually([&] { return Sway::tree().isEmpty() ? false : Sway::command("[app_id=\"" + appId + "\"] focus"); }))
-        << appId << " did not show";
-    return foot;
+    return shown({ "foot", "--app-id=" + appId, "-o", "colors.background=f0f0f0" }, "app_id=\"" + appId + "\"");
+}
+
+// An X11 client through XWayland, light like the terminals, named by its window class.
+constexpr const char* xClientClass = "XLogo";
+std::unique_ptr<ChildProcess> xClient()
+{
+    return shown({ "xlogo", "-fg", "#f0f0f0", "-bg", "#f0f0f0" }, "class=\"" + std::string(xClientClass) + "\"");
 }
 
 class WaylandIslandTest : public ::testing::Test {
@@ -206,29 +219,44 @@ TEST_F(WaylandIslandTest, OneIslandPerDisplayEvenAfterTheFirstWasKilled)
     EXPECT_TRUE(third->running());
 }
 
-TEST_F(WaylandIslandTest, TheAppsTabListsTheWaylandClientsActiveFirstAndAClickActivatesOne)
+// Native windows and XWayland's X11 clients in one list, each once, the active one first.
+TEST_F(WaylandIslandTest, TheAppsTabListsWaylandAndX11ClientsActiveFirstAndAClickActivatesEither)
 {
-    const auto alpha = terminal("alpha");
-    const auto beta = terminal("beta"); // focused last: the active one
-    const auto island = startIsland();
-    ASSERT_TRUE(becomes(looksCollapsed));
-    pointer.moveTo(centreX, 10);
-    ASSERT_TRUE(becomes(looksExpanded));
+    struct Case {
+        const char* first;
+        const char* active; // started last, so focused: listed first
+    };
+    const Case cases[] = {
+        { "alpha", "beta" },
+        { "alpha", xClientClass },
+        { xClientClass, "alpha" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ", then " + c.active);
+        const auto client = [](const std::string& name) { return name == xClientClass ? xClient() : terminal(name); };
+        const auto first = client(c.first);
+        const auto active = client(c.active);
+        const auto island = startIsland();
+        ASSERT_TRUE(becomes(looksCollapsed));
+        pointer.moveTo(centreX, 10);
+        ASSERT_TRUE(becomes(looksExpanded));
 
-    // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall
-    // from y 58. Neither terminal has a desktop entry: each shows the grey tile without icon.
-    constexpr int panelLeft = 530;
-    const auto itemX = [](int index) { return panelLeft + 12 + index * 60 + 26; };
-    constexpr int itemY = 58 + 18;
-    pointer.click(panelLeft + 287, 38);
-    EXPECT_TRUE(becomes([&](const QImage& shot) {
-        return !Sway::isBlack(shot, itemX(0), itemY) && !Sway::isBlack(shot, itemX(1), itemY) && Sway::isBlack(shot, itemX(2), itemY);
-    })) << "not two items";
+        // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall
+        // from y 58. No client has a desktop entry: each shows the grey tile without icon.
+        constexpr int panelLeft = 530;
+        const auto itemX = [](int index) { return panelLeft + 12 + index * 60 + 26; };
+        constexpr int itemY = 58 + 18;
+        pointer.click(panelLeft + 287, 38);
+        EXPECT_TRUE(becomes([&](const QImage& shot) {
+            return !Sway::isBlack(shot, itemX(0), itemY) && !Sway::isBlack(shot, itemX(1), itemY) && Sway::isBlack(shot, itemX(2), itemY);
+        })) << "not two items";
 
-    // Active first: beta, then alpha, which a click activates.
-    pointer.click(itemX(1), itemY);
-    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "alpha"; })) << Sway::focusedAppId();
-    pointer.moveTo(centreX, 600);
+        // The second item is the one not active, which a click activates.
+        pointer.click(itemX(1), itemY);
+        EXPECT_TRUE(eventually([&] { return Sway::focusedAppId() == c.first; })) << Sway::focusedAppId();
+        pointer.moveTo(centreX, 600);
+        ASSERT_TRUE(becomes(looksCollapsed));
+    }
 }
 
 // How much detail finer than a logical pixel a picture at scale 2 has: the sharpest step
