@@ -174,6 +174,10 @@ TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
         const QColor box = shot.pixelColor(centreX + 150, 40);
         return box.red() > 25 && box.red() < 80 && !Sway::isBlack(shot, centreX + 150, 40);
     })) << "no menu drawn";
+    // Its frame is 168 x 34 from the click; the island, not the window beneath, shows round
+    // its right-hand corners.
+    const QImage menu = Sway::screenshot();
+    EXPECT_TRUE(Sway::isBlack(menu, centreX + 167, 10) && Sway::isBlack(menu, centreX + 167, 43)) << "holes round the menu";
     pointer.click(centreX + 60, 27);
     const Program::Ended ended = island->finish();
     EXPECT_EQ(ended.status, 0);
