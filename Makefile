@@ -24,8 +24,9 @@ bench: bootstrap
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target tovrinel_bench
 	TOVRINEL_DESKTOP_READY=$(BENCH_BUILD)/bin/tovrinel-desktop-ready tests/harness/with-desktop $(BENCH_BUILD)/bin/tovrinel_bench
-	# The Wayland path's figures, beside the X11 path's above, on a private headless sway.
-	tests/harness/with-sway $(BENCH_BUILD)/bin/tovrinel_bench --benchmark_filter=WaylandPath
+	# The Wayland path beside the X11 path: a private headless sway inside a private X desktop.
+	TOVRINEL_DESKTOP_READY=$(BENCH_BUILD)/bin/tovrinel-desktop-ready tests/harness/with-desktop \
+		tests/harness/with-sway $(BENCH_BUILD)/bin/tovrinel_bench --benchmark_filter=WaylandPath
 
 run: build
 	scripts/run-island $(BUILD)

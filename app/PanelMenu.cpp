@@ -83,7 +83,7 @@ void PanelMenu::paint(QPainter& painter)
         return;
     painter.save();
     painter.translate(frame_.topLeft());
-    host_->paint(painter);
+    host_->paintOver(painter); // the island beneath shows round its corners
     painter.restore();
 }
 

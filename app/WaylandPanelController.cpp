@@ -28,8 +28,7 @@ WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection
     : connection_(std::move(connection))
     , display_(*connection_)
     , toplevels_(connection_->toplevelManager(), connection_->seat())
-    , waylandApplications_(toplevels_, platform_.ports().registry, [this] { return iconPixelSize(); })
-    , applications_({ waylandApplications_, platform_.ports().registry })
+    , applications_(toplevels_, platform_.ports().registry, [this] { return iconPixelSize(); })
     , model_(ports())
     , menu_([this] { needsPresent(); })
     , pointer_(*connection_,

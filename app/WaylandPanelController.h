@@ -3,7 +3,6 @@
 #include "app/PanelMenu.h"
 #include "core/CoalescedCall.h"
 #include "core/IslandModel.h"
-#include "platform/CombinedApplicationRegistry.h"
 #include "platform/LinuxPorts.h"
 #include "platform/wayland/ForeignToplevels.h"
 #include "platform/wayland/WaylandApplicationRegistry.h"
@@ -65,8 +64,7 @@ private:
     LinuxPorts platform_;
     // Native windows beside XWayland's X11 clients and the players.
     ForeignToplevels toplevels_;
-    WaylandApplicationRegistry waylandApplications_;
-    CombinedApplicationRegistry applications_;
+    WaylandApplicationRegistry applications_;
     IslandModel model_;
     std::unique_ptr<ui::ViewHost> host_;
     PanelMenu menu_;

@@ -1,7 +1,9 @@
 // The island's own cost on the Wayland path beside the X11 path, as whole processes: CPU
-// while the pointer keeps it moving (so every frame draws), and wake-ups while it rests
-// collapsed. Both run the real program: `make bench` runs the X11 one on its private X
-// desktop, then the Wayland one on a private headless sway.
+// while the pointer keeps it moving (so every frame draws), and CPU and wake-ups while it
+// rests collapsed. Both run the real program in one run, which `make bench` starts on a
+// private headless sway inside its private X desktop: the X11 path on that desktop, the
+// Wayland path on the sway. Both outputs refresh at 60 Hz and the island draws each frame
+// while it moves, so the motion CPU of the two paths compares the cost of one frame.
 #include "tests/support/Program.h"
 #include "tests/wayland/VirtualPointer.h"
 
@@ -12,7 +14,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -24,7 +26,7 @@ using tovrinel::test::Program;
 using tovrinel::test::VirtualPointer;
 
 constexpr double motionSeconds = 5.6;
-constexpr double restSeconds = 3;
+constexpr double restSeconds = 5;
 // A little longer than the springs take to rest (0.58 s): each turn is a whole opening or
 // closing. (The X11 panel misses a pointer that comes back while it is still closing.)
 constexpr double turnSeconds = 0.7;
@@ -41,22 +43,14 @@ Usage usageOf(pid_t pid)
     DIR* dir = ::opendir(tasks.c_str());
     if (!dir)
         return usage;
-    const double tick = double(::sysconf(_SC_CLK_TCK));
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
-        std::ifstream stat(tasks + "/" + entry->d_name + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        unsigned long user = 0, system = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14)
-                user = std::stoul(field);
-            if (i == 15)
-                system = std::stoul(field);
-        }
-        usage.cpuSeconds += double(user + system) / tick;
+        // Time on a processor in nanoseconds: clock ticks are too coarse for a few seconds.
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double runNanoseconds = 0;
+        if (schedstat >> runNanoseconds)
+            usage.cpuSeconds += runNanoseconds / 1e9;
         std::ifstream status(tasks + "/" + entry->d_name + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
@@ -68,23 +62,52 @@ Usage usageOf(pid_t pid)
 }
 
 struct Path {
-    const char* backend;
+    Invocation island;
     std::function<void(int x, int y)> movePointer;
 };
 
-// CPU over a spell of motion (a share of one core) and wake-ups a second over a spell of rest.
-void measure(benchmark::State& state, const Path& path)
+struct Figures {
+    double motionShare = 0; // of one core
+    double restShare = 0;
+    double restWakeups = 0; // a second
+};
+std::optional<Figures> x11Figures; // measured first, compared with the Wayland path's
+
+// The caller's X desktop beside the sway: with-sway keeps it aside.
+const char* x11Display()
 {
-    Program island(Invocation { TOVRINEL_BENCH_BIN_DIR "/tovrinel", {}, { { "TOVRINEL_BACKEND", path.backend } } });
+    const char* display = std::getenv("TOVRINEL_CALLER_DISPLAY");
+    return display && *display ? display : nullptr;
+}
+
+bool bothDisplays(benchmark::State& state)
+{
+    if (x11Display() && std::getenv("WAYLAND_DISPLAY"))
+        return true;
+    state.SkipWithError("needs an X desktop and a sway inside it: make bench runs it in with-sway inside with-desktop");
+    return false;
+}
+
+void show(benchmark::State& state, const Figures& figures)
+{
+    state.counters["motion_cpu%"] = figures.motionShare * 100;
+    state.counters["rest_cpu%"] = figures.restShare * 100;
+    state.counters["rest_wakeups/s"] = figures.restWakeups;
+}
+
+// CPU over a spell of motion, and CPU and wake-ups a second over a spell of rest.
+std::optional<Figures> measure(benchmark::State& state, const Path& path)
+{
+    Program island(path.island);
     if (!island.nextLine()) {
-        state.SkipWithError((std::string("no placement line on the ") + path.backend + " path").c_str());
-        return;
+        state.SkipWithError("no placement line");
+        return std::nullopt;
     }
     // Start-up done and the panel shown before the pointer comes.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     path.movePointer(720, 600);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    double motionShare = 0, restWakeups = 0;
+    Figures figures;
     for (auto _ : state) {
         const Usage beforeMotion = usageOf(island.pid());
         const auto turns = int(motionSeconds / turnSeconds);
@@ -97,36 +120,48 @@ void measure(benchmark::State& state, const Path& path)
         const Usage beforeRest = usageOf(island.pid());
         std::this_thread::sleep_for(std::chrono::duration<double>(restSeconds));
         const Usage afterRest = usageOf(island.pid());
-        motionShare = (beforeRest.cpuSeconds - beforeMotion.cpuSeconds) / (motionSeconds + 1);
-        restWakeups = double(afterRest.wakeups - beforeRest.wakeups) / restSeconds;
+        figures.motionShare = (beforeRest.cpuSeconds - beforeMotion.cpuSeconds) / (motionSeconds + 1);
+        figures.restShare = (afterRest.cpuSeconds - beforeRest.cpuSeconds) / restSeconds;
+        figures.restWakeups = double(afterRest.wakeups - beforeRest.wakeups) / restSeconds;
     }
-    state.counters["motion_cpu%"] = motionShare * 100;
-    state.counters["rest_wakeups/s"] = restWakeups;
+    if (!island.running()) {
+        state.SkipWithError("the island ended while measured");
+        return std::nullopt;
+    }
+    show(state, figures);
+    return figures;
 }
 
-void IslandMotionAndRestX11Path(benchmark::State& state)
+void WaylandPathBaselineOnX11(benchmark::State& state)
 {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X display: make bench runs it on a private X desktop");
+    if (!bothDisplays(state))
         return;
-    }
-    measure(state, { "x11", [](int x, int y) {
-                        const std::string command = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
-                        [[maybe_unused]] const int status = std::system(command.c_str());
-                    } });
+    const std::string display = x11Display();
+    x11Figures = measure(state,
+        { Invocation { TOVRINEL_BENCH_BIN_DIR "/tovrinel", {}, { { "TOVRINEL_BACKEND", "x11" }, { "DISPLAY", display }, { "QT_QPA_PLATFORM", "xcb" } } },
+            [display](int x, int y) {
+                const std::string command = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+                [[maybe_unused]] const int status = std::system(command.c_str());
+            } });
+    state.counters["goal_rest_wakeups/s"] = 0;
 }
 
-void IslandMotionAndRestWaylandPath(benchmark::State& state)
+void WaylandPathOnSway(benchmark::State& state)
 {
-    if (!std::getenv("WAYLAND_DISPLAY")) {
-        state.SkipWithError("no Wayland display: make bench runs it on a private sway after the rest");
+    if (!bothDisplays(state))
         return;
-    }
     VirtualPointer pointer(1440, 900);
-    measure(state, { "wayland", [&pointer](int x, int y) { pointer.moveTo(x, y); } });
+    const auto wayland = measure(state,
+        { Invocation { TOVRINEL_BENCH_BIN_DIR "/tovrinel", {}, { { "TOVRINEL_BACKEND", "wayland" } } },
+            [&pointer](int x, int y) { pointer.moveTo(x, y); } });
+    state.counters["goal_rest_wakeups/s"] = 0;
+    if (wayland && x11Figures && x11Figures->motionShare > 0) {
+        state.counters["frame_cost_vs_x11"] = wayland->motionShare / x11Figures->motionShare;
+        state.counters["goal_frame_cost_vs_x11"] = 1.2;
+    }
 }
 
 } // namespace
 
-BENCHMARK(IslandMotionAndRestX11Path)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(IslandMotionAndRestWaylandPath)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(WaylandPathBaselineOnX11)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(WaylandPathOnSway)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

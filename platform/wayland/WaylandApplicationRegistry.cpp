@@ -2,6 +2,7 @@
 
 #include "platform/wayland/ForeignToplevels.h"
 #include "platform/wayland/WaylandRunningApplication.h"
+#include "platform/wayland/XWaylandRunningApplication.h"
 #include "platform/x11/X11RunningApplication.h"
 #include "platform/xdg/DesktopEntryIndex.h"
 #include "platform/xdg/ThemeIcons.h"
@@ -20,11 +21,11 @@ std::string lowercase(std::string text)
 }
 } // namespace
 
-WaylandApplicationRegistry::WaylandApplicationRegistry(ForeignToplevels& toplevels, ApplicationRegistry& x11, std::function<int()> iconPixelSize)
+WaylandApplicationRegistry::WaylandApplicationRegistry(ForeignToplevels& toplevels, ApplicationRegistry& desktop, std::function<int()> iconPixelSize)
     : toplevels_(toplevels)
-    , x11_(x11)
+    , desktop_(desktop)
     , iconPixelSize_(std::move(iconPixelSize))
-    , desktop_(std::make_shared<DesktopEntryIndex>(DesktopEntryIndex::standardFolders()))
+    , entries_(std::make_shared<DesktopEntryIndex>(DesktopEntryIndex::standardFolders()))
     , icons_(ThemeIcons::ofTheDesktop())
 {
 }
@@ -41,20 +42,29 @@ std::int32_t WaylandApplicationRegistry::identifierOf(const std::string& appId)
     return identifier;
 }
 
+RunningApplicationPtr WaylandApplicationRegistry::throughTheCompositor(RunningApplicationPtr app)
+{
+    if (auto x11 = std::dynamic_pointer_cast<X11RunningApplication>(app))
+        return std::make_shared<XWaylandRunningApplication>(std::move(x11), toplevels_);
+    return app;
+}
+
 std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplications()
 {
-    // The window classes XWayland's clients show, which the X11 registry lists itself.
+    // The window classes XWayland's clients show, which the desktop's registry lists itself.
+    std::vector<RunningApplicationPtr> others = desktop_.runningApplications();
     std::set<std::string> x11Classes;
-    for (const auto& app : x11_.runningApplications()) {
+    for (auto& app : others) {
         if (const auto* x11 = dynamic_cast<const X11RunningApplication*>(app.get())) {
             for (const auto& window : x11->windows()) {
                 x11Classes.insert(lowercase(window.windowClass));
                 x11Classes.insert(lowercase(window.instance));
             }
         }
+        app = throughTheCompositor(std::move(app));
     }
 
-    if (desktop_->refreshIfChanged())
+    if (entries_->refreshIfChanged())
         icons_->forget();
     // One entry per app id, in the order its first window came; active if any window is.
     std::vector<std::pair<std::string, bool>> apps;
@@ -71,15 +81,16 @@ std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplicatio
     const int iconPixels = iconPixelSize_ ? iconPixelSize_() : 36;
     for (const auto& [appId, active] : apps) {
         entries.push_back(std::make_shared<WaylandRunningApplication>(
-            toplevels_, appId, identifierOf(appId), active, desktop_->find(appId, appId), icons_, iconPixels));
+            toplevels_, appId, identifierOf(appId), active, entries_->find(appId, appId), icons_, iconPixels));
     }
+    entries.insert(entries.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
     return entries;
 }
 
 RunningApplicationPtr WaylandApplicationRegistry::runningApplication(std::int32_t processIdentifier)
 {
     if (processIdentifier >= 0)
-        return nullptr;
+        return throughTheCompositor(desktop_.runningApplication(processIdentifier));
     for (auto& app : runningApplications()) {
         if (app->processIdentifier() == processIdentifier)
             return app;

@@ -17,12 +17,13 @@ class ForeignToplevels;
 // one of its windows is the activated one, named and drawn from the desktop entry of that id
 // (else the app id itself), activated through the foreign-toplevel protocol. Wayland tells no
 // process, so each app id gets an identifier of its own below zero, where no process id lies,
-// kept for the run. Windows that XWayland shows for X11 clients are listed by `x11`, which
-// knows their processes: an app id that is the window class of one of x11's applications is
-// left to it.
+// kept for the run. After them come the entries of `desktop` (X11 clients, players); the X11
+// clients, which XWayland shows, are activated through the compositor. Their windows are
+// among the compositor's too, where `desktop` knows their processes: an app id that is the
+// window class of one of its X11 applications is left to it.
 class WaylandApplicationRegistry : public ApplicationRegistry {
 public:
-    WaylandApplicationRegistry(ForeignToplevels& toplevels, ApplicationRegistry& x11, std::function<int()> iconPixelSize);
+    WaylandApplicationRegistry(ForeignToplevels& toplevels, ApplicationRegistry& desktop, std::function<int()> iconPixelSize);
     ~WaylandApplicationRegistry() override;
 
     std::vector<RunningApplicationPtr> runningApplications() override;
@@ -30,11 +31,12 @@ public:
 
 private:
     std::int32_t identifierOf(const std::string& appId);
+    RunningApplicationPtr throughTheCompositor(RunningApplicationPtr app);
 
     ForeignToplevels& toplevels_;
-    ApplicationRegistry& x11_;
+    ApplicationRegistry& desktop_;
     std::function<int()> iconPixelSize_;
-    std::shared_ptr<DesktopEntryIndex> desktop_;
+    std::shared_ptr<DesktopEntryIndex> entries_;
     std::shared_ptr<ThemeIcons> icons_;
     std::map<std::string, std::int32_t> identifiers_;
 };

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace tovrinel::test::Sway {
@@ -45,11 +46,10 @@ QJsonObject findFocused(const QJsonObject& node)
     return {};
 }
 
-} // namespace
-
-bool command(const std::string& text)
+bool commandOn(const std::string& socket, const std::string& text)
 {
-    const QJsonDocument reply = QJsonDocument::fromJson(output("swaymsg -r -- " + quoted(text) + " 2>/dev/null"));
+    const std::string on = socket.empty() ? "" : "SWAYSOCK=" + quoted(socket) + " ";
+    const QJsonDocument reply = QJsonDocument::fromJson(output(on + "swaymsg -r -- " + quoted(text) + " 2>/dev/null"));
     const QJsonArray results = reply.array();
     if (results.isEmpty())
         return false;
@@ -60,9 +60,25 @@ bool command(const std::string& text)
     return true;
 }
 
+} // namespace
+
+bool command(const std::string& text) { return commandOn({}, text); }
+
+bool hostCommand(const std::string& text)
+{
+    const char* host = std::getenv("TOVRINEL_HOST_SWAYSOCK");
+    return host && *host && commandOn(host, text);
+}
+
 QJsonObject tree() { return QJsonDocument::fromJson(output("swaymsg -r -t get_tree 2>/dev/null")).object(); }
 
-std::string focusedAppId() { return findFocused(tree()).value("app_id").toString().toStdString(); }
+std::string focusedAppId()
+{
+    const QJsonObject focused = findFocused(tree());
+    if (focused.value("shell").toString() == "xwayland")
+        return focused.value("window_properties").toObject().value("class").toString().toStdString();
+    return focused.value("app_id").toString().toStdString();
+}
 
 std::vector<std::string> outputs()
 {

@@ -16,8 +16,12 @@ namespace Sway {
 
 // Runs a sway command; true when sway reports success.
 bool command(const std::string& command);
+// Runs one on the sway a nested sway runs in (with-sway's TOVRINEL_SWAY_NESTED), whose windows
+// are the nested one's outputs; false when not nested.
+bool hostCommand(const std::string& command);
 QJsonObject tree();
-// The app id of the window with the keyboard focus, empty when none has it.
+// The app id of the window with the keyboard focus (for an X11 client, its window class),
+// empty when none has it.
 std::string focusedAppId();
 // The names of the enabled outputs.
 std::vector<std::string> outputs();

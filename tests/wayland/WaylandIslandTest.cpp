@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace tovrinel::test;
 
@@ -25,35 +27,65 @@ namespace {
 constexpr int centreX = 720;
 constexpr const char* placement = "[Tovrinel] centered panel=(530.0, 748.0, 380.0, 152.0) screenMidX=720.0";
 
-bool looksCollapsed(const QImage& shot)
+using Looks = std::function<bool(const QImage&)>;
+
+// At the top centre of an output whose middle is at x = midX of the picture.
+Looks collapsedAt(int midX)
 {
-    return Sway::isBlack(shot, centreX - 70, 17) && Sway::isBlack(shot, centreX + 70, 17) // inside the idle island
-        && Sway::isLight(shot, centreX - 100, 17) && Sway::isLight(shot, centreX + 100, 17) // beside it, in the panel
-        && Sway::isLight(shot, centreX, 60); // below it
+    return [midX](const QImage& shot) {
+        return Sway::isBlack(shot, midX - 70, 17) && Sway::isBlack(shot, midX + 70, 17) // inside the idle island
+            && Sway::isLight(shot, midX - 100, 17) && Sway::isLight(shot, midX + 100, 17) // beside it, in the panel
+            && Sway::isLight(shot, midX, 60); // below it
+    };
 }
 
-bool looksExpanded(const QImage& shot)
+Looks expandedAt(int midX)
 {
-    // Black from edge to edge of the 380-wide panel below the tab's content; the windows beside it.
-    for (int x : { 534, 600, 840, 906 }) {
-        if (!Sway::isBlack(shot, x, 125))
-            return false;
-    }
-    return Sway::isLight(shot, 526, 125) && Sway::isLight(shot, 914, 125) && Sway::isLight(shot, centreX, 160);
+    return [midX](const QImage& shot) {
+        // Black from edge to edge of the 380-wide panel below the tab's content; the windows beside it.
+        for (int x : { -186, -120, 120, 186 }) {
+            if (!Sway::isBlack(shot, midX + x, 125))
+                return false;
+        }
+        return Sway::isLight(shot, midX - 194, 125) && Sway::isLight(shot, midX + 194, 125) && Sway::isLight(shot, midX, 160);
+    };
 }
 
-bool becomes(const std::function<bool(const QImage&)>& looks, const std::string& output = {})
+const Looks looksCollapsed = collapsedAt(centreX);
+const Looks looksExpanded = expandedAt(centreX);
+
+bool becomes(const Looks& looks, const std::string& output = {})
 {
     return eventually([&] { return looks(Sway::screenshot(output)); });
 }
 
-// A foot terminal with a light background and its own app id, shown once the test has it.
+// A client shown on the current workspace and focused, once sway finds it by the criteria.
+std::unique_ptr<ChildProcess> shown(const std::vector<std::string>& argv, const std::string& criteria)
+{
+    auto client = std::make_unique<ChildProcess>(argv);
+    EXPECT_TRUE(eventually([&] { return Sway::tree().isEmpty() ? false : Sway::command("[" + criteria + "] focus"); }))
+        << criteria << " did not show";
+    return client;
+}
+
+// A foot terminal with a light background and its own app id.
 std::unique_ptr<ChildProcess> terminal(const std::string& appId)
 {
-    auto foot = std::make_unique<ChildProcess>(std::vector<std::string> { "foot", "--app-id=" + appId, "-o", "colors.background=f0f0f0" });
-    EXPECT_TRUE(eventually([&] { return Sway::tree().isEmpty() ? false : Sway::command("[app_id=\"" + appId + "\"] focus"); }))
-        << appId << " did not show";
-    return foot;
+    return shown({ "foot", "--app-id=" + appId, "-o", "colors.background=f0f0f0" }, "app_id=\"" + appId + "\"");
+}
+
+// An X11 client through XWayland, light like the terminals, named by its window class.
+constexpr const char* xClientClass = "XLogo";
+std::unique_ptr<ChildProcess> xClient()
+{
+    return shown({ "xlogo", "-fg", "#f0f0f0", "-bg", "#f0f0f0" }, "class=\"" + std::string(xClientClass) + "\"");
+}
+
+std::unique_ptr<Program> islandPlacedBy(const std::string& line)
+{
+    auto island = std::make_unique<Program>(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, {} });
+    EXPECT_EQ(island->nextLine(), line);
+    return island;
 }
 
 class WaylandIslandTest : public ::testing::Test {
@@ -72,12 +104,7 @@ protected:
         pointer.moveTo(centreX, 600);
     }
 
-    std::unique_ptr<Program> startIsland()
-    {
-        auto island = std::make_unique<Program>(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, {} });
-        EXPECT_EQ(island->nextLine(), placement);
-        return island;
-    }
+    static std::unique_ptr<Program> startIsland() { return islandPlacedBy(placement); }
 
     VirtualPointer pointer { 1440, 900 };
 };
@@ -147,6 +174,10 @@ TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
         const QColor box = shot.pixelColor(centreX + 150, 40);
         return box.red() > 25 && box.red() < 80 && !Sway::isBlack(shot, centreX + 150, 40);
     })) << "no menu drawn";
+    // Its frame is 168 x 34 from the click; the island, not the window beneath, shows round
+    // its right-hand corners.
+    const QImage menu = Sway::screenshot();
+    EXPECT_TRUE(Sway::isBlack(menu, centreX + 167, 10) && Sway::isBlack(menu, centreX + 167, 43)) << "holes round the menu";
     pointer.click(centreX + 60, 27);
     const Program::Ended ended = island->finish();
     EXPECT_EQ(ended.status, 0);
@@ -206,29 +237,44 @@ TEST_F(WaylandIslandTest, OneIslandPerDisplayEvenAfterTheFirstWasKilled)
     EXPECT_TRUE(third->running());
 }
 
-TEST_F(WaylandIslandTest, TheAppsTabListsTheWaylandClientsActiveFirstAndAClickActivatesOne)
+// Native windows and XWayland's X11 clients in one list, each once, the active one first.
+TEST_F(WaylandIslandTest, TheAppsTabListsWaylandAndX11ClientsActiveFirstAndAClickActivatesEither)
 {
-    const auto alpha = terminal("alpha");
-    const auto beta = terminal("beta"); // focused last: the active one
-    const auto island = startIsland();
-    ASSERT_TRUE(becomes(looksCollapsed));
-    pointer.moveTo(centreX, 10);
-    ASSERT_TRUE(becomes(looksExpanded));
+    struct Case {
+        const char* first;
+        const char* active; // started last, so focused: listed first
+    };
+    const Case cases[] = {
+        { "alpha", "beta" },
+        { "alpha", xClientClass },
+        { xClientClass, "alpha" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ", then " + c.active);
+        const auto client = [](const std::string& name) { return name == xClientClass ? xClient() : terminal(name); };
+        const auto first = client(c.first);
+        const auto active = client(c.active);
+        const auto island = startIsland();
+        ASSERT_TRUE(becomes(looksCollapsed));
+        pointer.moveTo(centreX, 10);
+        ASSERT_TRUE(becomes(looksExpanded));
 
-    // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall
-    // from y 58. Neither terminal has a desktop entry: each shows the grey tile without icon.
-    constexpr int panelLeft = 530;
-    const auto itemX = [](int index) { return panelLeft + 12 + index * 60 + 26; };
-    constexpr int itemY = 58 + 18;
-    pointer.click(panelLeft + 287, 38);
-    EXPECT_TRUE(becomes([&](const QImage& shot) {
-        return !Sway::isBlack(shot, itemX(0), itemY) && !Sway::isBlack(shot, itemX(1), itemY) && Sway::isBlack(shot, itemX(2), itemY);
-    })) << "not two items";
+        // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall
+        // from y 58. No client has a desktop entry: each shows the grey tile without icon.
+        constexpr int panelLeft = 530;
+        const auto itemX = [](int index) { return panelLeft + 12 + index * 60 + 26; };
+        constexpr int itemY = 58 + 18;
+        pointer.click(panelLeft + 287, 38);
+        EXPECT_TRUE(becomes([&](const QImage& shot) {
+            return !Sway::isBlack(shot, itemX(0), itemY) && !Sway::isBlack(shot, itemX(1), itemY) && Sway::isBlack(shot, itemX(2), itemY);
+        })) << "not two items";
 
-    // Active first: beta, then alpha, which a click activates.
-    pointer.click(itemX(1), itemY);
-    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "alpha"; })) << Sway::focusedAppId();
-    pointer.moveTo(centreX, 600);
+        // The second item is the one not active, which a click activates.
+        pointer.click(itemX(1), itemY);
+        EXPECT_TRUE(eventually([&] { return Sway::focusedAppId() == c.first; })) << Sway::focusedAppId();
+        pointer.moveTo(centreX, 600);
+        ASSERT_TRUE(becomes(looksCollapsed));
+    }
 }
 
 // How much detail finer than a logical pixel a picture at scale 2 has: the sharpest step
@@ -282,8 +328,8 @@ TEST_F(WaylandIslandTest, CrispAtScaleTwo)
     EXPECT_EQ(island->nextLine(), placement);
 }
 
-// Last, as it leaves a second output behind. Sway 1.7 keeps an output's global while it is disabled and cannot unplug one, so what a
-// test can see is an output added, and the island's output changed.
+// Last, as it leaves a second output behind. Sway 1.7 can neither unplug nor disable a
+// headless output: outputs unplugged for real are the nested cases' below.
 TEST_F(WaylandIslandTest, FollowsOutputsAddedAndChanged)
 {
     const auto below = terminal("below");
@@ -302,6 +348,92 @@ TEST_F(WaylandIslandTest, FollowsOutputsAddedAndChanged)
     })) << "not at the top centre of the changed output";
     ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1440x900"));
     EXPECT_EQ(island->nextLine(), placement);
+}
+
+// On a sway nested in the harness's (with-sway's TOVRINEL_SWAY_NESTED), whose outputs are
+// 1280 x 720 windows of the outer sway, side by side: closing one unplugs the output, and its
+// wl_output global goes. The outputs are light; the island on one is at x 450 to 830.
+class WaylandOutputsUnplugged : public ::testing::Test {
+protected:
+    static constexpr int outputWidth = 1280;
+    static constexpr int outputMidX = 640;
+    static constexpr const char* placement = "[Tovrinel] centered panel=(450.0, 568.0, 380.0, 152.0) screenMidX=640.0";
+
+    void SetUp() override
+    {
+        if (!Sway::hostCommand("nop"))
+            GTEST_SKIP() << "needs a nested sway (the wayland-outputs test)";
+        ::setenv("SHELL", "/bin/sh", 1);
+        // Two outputs, whatever the case before left.
+        while (Sway::outputs().size() < 2)
+            ASSERT_TRUE(addOutput());
+        ASSERT_EQ(Sway::outputs().size(), 2u);
+        ASSERT_TRUE(pointer.isReady());
+        pointer.setLayout(2 * outputWidth, 720);
+        pointer.moveTo(outputMidX, 600);
+    }
+
+    static bool addOutput()
+    {
+        const auto before = Sway::outputs().size();
+        return Sway::command("create_output") && eventually([&] { return Sway::outputs().size() == before + 1; });
+    }
+
+    static bool unplug(const std::string& output)
+    {
+        return Sway::hostCommand("[title=\"wlroots - " + output + "\"] kill") && eventually([&] {
+            const auto left = Sway::outputs();
+            return std::find(left.begin(), left.end(), output) == left.end();
+        });
+    }
+
+    static std::unique_ptr<Program> startIsland() { return islandPlacedBy(placement); }
+
+    VirtualPointer pointer { 2 * outputWidth, 720 };
+};
+
+// Collapsed or open when its output goes: either way it comes back on the other one, placed
+// anew, and grows and shrinks there.
+TEST_F(WaylandOutputsUnplugged, TheIslandOnAnUnpluggedOutputMovesToTheRemainingOne)
+{
+    for (const bool open : { false, true }) {
+        SCOPED_TRACE(open ? "open" : "collapsed");
+        const std::vector<std::string> outputs = Sway::outputs();
+        ASSERT_EQ(outputs.size(), 2u);
+        const auto island = startIsland();
+        // The first announced output stands in for the primary one.
+        ASSERT_TRUE(becomes(collapsedAt(outputMidX), outputs[0]));
+        if (open) {
+            pointer.moveTo(outputMidX, 10);
+            ASSERT_TRUE(becomes(expandedAt(outputMidX), outputs[0]));
+        }
+
+        ASSERT_TRUE(unplug(outputs[0]));
+        EXPECT_EQ(island->nextLine(), placement);
+        pointer.setLayout(outputWidth, 720); // the other output, now alone at the origin
+        pointer.moveTo(outputMidX, 600);
+        EXPECT_TRUE(becomes(collapsedAt(outputMidX), outputs[1]));
+        pointer.moveTo(outputMidX, 10);
+        EXPECT_TRUE(becomes(expandedAt(outputMidX), outputs[1]));
+        pointer.moveTo(outputMidX, 600);
+        EXPECT_TRUE(becomes(collapsedAt(outputMidX), outputs[1]));
+        EXPECT_TRUE(island->running());
+
+        ASSERT_TRUE(addOutput());
+        pointer.setLayout(2 * outputWidth, 720);
+    }
+}
+
+TEST_F(WaylandOutputsUnplugged, WithEveryOutputGoneItWaitsAndComesBackOnTheNextOne)
+{
+    const auto island = startIsland();
+    for (const std::string& output : Sway::outputs())
+        ASSERT_TRUE(unplug(output));
+    EXPECT_TRUE(island->running());
+
+    ASSERT_TRUE(addOutput());
+    EXPECT_EQ(island->nextLine(), placement);
+    EXPECT_TRUE(becomes(collapsedAt(outputMidX), Sway::outputs().at(0)));
 }
 
 } // namespace

@@ -78,11 +78,16 @@ void ViewHost::rebuildIfNeeded()
 
 void ViewHost::paint(QPainter& painter)
 {
-    rebuildIfNeeded();
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRectF(QPointF(0, 0), canvas_), Qt::transparent);
     painter.restore();
+    paintOver(painter);
+}
+
+void ViewHost::paintOver(QPainter& painter)
+{
+    rebuildIfNeeded();
     tree_->paint(painter, heldButton());
     caches_.endFrame();
 }

@@ -47,6 +47,9 @@ public:
 
     // Paints the tree over a transparent canvas and ends the caches' frame.
     void paint(QPainter& painter);
+    // The same over what the painter already holds, for a layer above another host's picture
+    // (a menu drawn over the island): the parts the tree leaves clear keep what was beneath.
+    void paintOver(QPainter& painter);
 
     // The pointer, in canvas coordinates; absent once it left the surface.
     void pointerMoved(std::optional<QPointF> at);
