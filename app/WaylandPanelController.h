@@ -5,7 +5,7 @@
 #include "core/IslandModel.h"
 #include "platform/CombinedApplicationRegistry.h"
 #include "platform/LinuxPorts.h"
-#include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/ToplevelWindows.h"
 #include "platform/wayland/WaylandApplicationRegistry.h"
 #include "platform/wayland/WaylandDisplayPort.h"
 #include "platform/wayland/WaylandPointer.h"
@@ -64,7 +64,7 @@ private:
     WaylandDisplayPort display_;
     LinuxPorts platform_;
     // Native windows beside XWayland's X11 clients and the players.
-    ForeignToplevels toplevels_;
+    std::unique_ptr<ToplevelWindows> toplevels_;
     WaylandApplicationRegistry waylandApplications_;
     CombinedApplicationRegistry applications_;
     IslandModel model_;

@@ -1,6 +1,6 @@
 #include "platform/wayland/WaylandApplicationRegistry.h"
 
-#include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/ToplevelWindows.h"
 #include "platform/wayland/WaylandRunningApplication.h"
 #include "platform/x11/X11RunningApplication.h"
 #include "platform/xdg/DesktopEntryIndex.h"
@@ -20,7 +20,7 @@ std::string lowercase(std::string text)
 }
 } // namespace
 
-WaylandApplicationRegistry::WaylandApplicationRegistry(ForeignToplevels& toplevels, ApplicationRegistry& x11, std::function<int()> iconPixelSize)
+WaylandApplicationRegistry::WaylandApplicationRegistry(ToplevelWindows& toplevels, ApplicationRegistry& x11, std::function<int()> iconPixelSize)
     : toplevels_(toplevels)
     , x11_(x11)
     , iconPixelSize_(std::move(iconPixelSize))
@@ -43,10 +43,14 @@ std::int32_t WaylandApplicationRegistry::identifierOf(const std::string& appId)
 
 std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplications()
 {
-    // The window classes XWayland's clients show, which the X11 registry lists itself.
+    // The window classes and processes of XWayland's clients, which the X11 registry lists
+    // itself (KWin's window list has X11 windows too, with their processes).
     std::set<std::string> x11Classes;
+    std::set<std::uint32_t> x11Processes;
     for (const auto& app : x11_.runningApplications()) {
         if (const auto* x11 = dynamic_cast<const X11RunningApplication*>(app.get())) {
+            if (x11->processIdentifier() > 0)
+                x11Processes.insert(std::uint32_t(x11->processIdentifier()));
             for (const auto& window : x11->windows()) {
                 x11Classes.insert(lowercase(window.windowClass));
                 x11Classes.insert(lowercase(window.instance));
@@ -59,7 +63,7 @@ std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplicatio
     // One entry per app id, in the order its first window came; active if any window is.
     std::vector<std::pair<std::string, bool>> apps;
     for (const auto* toplevel : toplevels_.toplevels()) {
-        if (x11Classes.count(lowercase(toplevel->appId)))
+        if (x11Classes.count(lowercase(toplevel->appId)) || (toplevel->processId && x11Processes.count(toplevel->processId)))
             continue;
         const auto same = std::find_if(apps.begin(), apps.end(), [&](const auto& app) { return app.first == toplevel->appId; });
         if (same == apps.end())

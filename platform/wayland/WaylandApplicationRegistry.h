@@ -11,18 +11,19 @@ namespace tovrinel {
 
 class DesktopEntryIndex;
 class ThemeIcons;
-class ForeignToplevels;
+class ToplevelWindows;
 
 // The compositor's native windows as running applications: one entry per app id, active when
 // one of its windows is the activated one, named and drawn from the desktop entry of that id
 // (else the app id itself), activated through the foreign-toplevel protocol. Wayland tells no
 // process, so each app id gets an identifier of its own below zero, where no process id lies,
 // kept for the run. Windows that XWayland shows for X11 clients are listed by `x11`, which
-// knows their processes: an app id that is the window class of one of x11's applications is
-// left to it.
+// knows their processes: a window whose app id is the window class of one of x11's
+// applications, or whose process is one of theirs, is left to it. The windows come from
+// whichever window-list protocol the compositor offers.
 class WaylandApplicationRegistry : public ApplicationRegistry {
 public:
-    WaylandApplicationRegistry(ForeignToplevels& toplevels, ApplicationRegistry& x11, std::function<int()> iconPixelSize);
+    WaylandApplicationRegistry(ToplevelWindows& toplevels, ApplicationRegistry& x11, std::function<int()> iconPixelSize);
     ~WaylandApplicationRegistry() override;
 
     std::vector<RunningApplicationPtr> runningApplications() override;
@@ -31,7 +32,7 @@ public:
 private:
     std::int32_t identifierOf(const std::string& appId);
 
-    ForeignToplevels& toplevels_;
+    ToplevelWindows& toplevels_;
     ApplicationRegistry& x11_;
     std::function<int()> iconPixelSize_;
     std::shared_ptr<DesktopEntryIndex> desktop_;
