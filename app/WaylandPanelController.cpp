@@ -192,12 +192,18 @@ void WaylandPanelController::pointerMoved(std::optional<QPointF> at)
 {
     if (!at)
         menu_.close(); // clicks outside the surface never reach it: leaving it ends the menu
+    else if (!pointerInside_)
+        enteredAtActivationChange_ = toplevels_->activationChanges();
+    pointerInside_ = at.has_value();
     menu_.pointerMoved(at);
     host_->pointerMoved(at);
 }
 
 void WaylandPanelController::button(WaylandPointer::Button which, bool pressed, QPointF at)
 {
+    // The compositor tells what a click on the island did to the windows before the click itself.
+    if (pressed)
+        toplevels_->restoreActivationLostSince(enteredAtActivationChange_);
     if (menu_.isOpen()) {
         if (menu_.frame().contains(at)) {
             if (which == WaylandPointer::Button::primary)

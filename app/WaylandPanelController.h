@@ -76,6 +76,8 @@ private:
     int modelObserver_ = 0;
     bool dirty_ = true;
     std::optional<QRegion> committedInput_;
+    bool pointerInside_ = false;
+    std::uint64_t enteredAtActivationChange_ = 0;
     CoalescedCall queuedPresent_ { platform_.scheduler(), [this] { present(); } };
     CoalescedCall queuedPlacement_ { platform_.scheduler(), [this] { placeOnMainOutput(); } };
 };

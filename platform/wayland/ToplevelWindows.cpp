@@ -60,13 +60,41 @@ ToplevelWindows::Toplevel* ToplevelWindows::find(void* handle)
 
 void ToplevelWindows::setActivated(Toplevel& toplevel, bool activated)
 {
-    if (activated && !toplevel.activated)
+    if (activated == toplevel.activated)
+        return;
+    ++activationChanges_;
+    if (activated) {
         toplevel.lastActivated = ++activations_;
+        lostActivation_ = nullptr;
+    } else {
+        lostActivation_ = toplevel.handle;
+        lostAt_ = activationChanges_;
+    }
     toplevel.activated = activated;
+}
+
+void ToplevelWindows::restoreActivationLostSince(std::uint64_t since)
+{
+    if (!lostActivation_ || lostAt_ <= since)
+        return;
+    for (const auto& toplevel : toplevels_) {
+        if (toplevel->activated)
+            return;
+    }
+    void* handle = lostActivation_;
+    lostActivation_ = nullptr;
+    // Counted active again at once: the apps tab may be listed before the compositor answers,
+    // and should not show the window's short loss.
+    if (requestActivation(handle)) {
+        if (Toplevel* toplevel = find(handle))
+            toplevel->activated = true;
+    }
 }
 
 void ToplevelWindows::remove(void* handle)
 {
+    if (lostActivation_ == handle)
+        lostActivation_ = nullptr;
     std::erase_if(toplevels_, [handle](const auto& toplevel) { return toplevel->handle == handle; });
 }
 

@@ -40,6 +40,14 @@ public:
     // newest one; false when it has none.
     bool activate(const std::string& appId);
 
+    // A count of the activation changes told so far.
+    std::uint64_t activationChanges() const { return activationChanges_; }
+    // When no window is active now and one lost its activation after the count was `since`,
+    // asks the compositor to give it back. KWin activates a clicked layer surface that takes
+    // no keyboard (its own kind of window), leaving the window the user typed in inactive;
+    // the island hands the activation back to it.
+    void restoreActivationLostSince(std::uint64_t since);
+
 protected:
     ToplevelWindows() = default;
 
@@ -56,6 +64,9 @@ protected:
 private:
     std::vector<std::unique_ptr<Toplevel>> toplevels_;
     std::uint64_t activations_ = 0;
+    std::uint64_t activationChanges_ = 0;
+    void* lostActivation_ = nullptr; // the window that lost it last, while none has it
+    std::uint64_t lostAt_ = 0;
 };
 
 } // namespace tovrinel

@@ -1,11 +1,13 @@
-// The real program as a layer surface on a private headless sway, with foot terminals
-// beneath it and a virtual pointer: where it is placed, what it lets through, hover, focus,
-// fullscreen windows and workspaces, its menu, and outputs that come and go.
+// The real program on a private Wayland compositor, with light windows beneath it and a
+// pointer of the test's own. As a layer surface on sway and KWin: where it is placed, what it
+// lets through, hover, focus, its menu and the apps tab; on sway also fullscreen windows and
+// workspaces, scale and outputs that come and go. Through XWayland on mutter, which offers no
+// layer shell: placed above a fullscreen window, hover.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Program.h"
+#include "tests/wayland/Compositor.h"
 #include "tests/wayland/Sway.h"
-#include "tests/wayland/VirtualPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,33 +29,40 @@ constexpr const char* placement = "[Tovrinel] centered panel=(530.0, 748.0, 380.
 
 bool looksCollapsed(const QImage& shot)
 {
-    return Sway::isBlack(shot, centreX - 70, 17) && Sway::isBlack(shot, centreX + 70, 17) // inside the idle island
-        && Sway::isLight(shot, centreX - 100, 17) && Sway::isLight(shot, centreX + 100, 17) // beside it, in the panel
-        && Sway::isLight(shot, centreX, 60); // below it
+    return isBlack(shot, centreX - 70, 17) && isBlack(shot, centreX + 70, 17) // inside the idle island
+        && isLight(shot, centreX - 100, 17) && isLight(shot, centreX + 100, 17) // beside it, in the panel
+        && isLight(shot, centreX, 60); // below it
 }
 
 bool looksExpanded(const QImage& shot)
 {
     // Black from edge to edge of the 380-wide panel below the tab's content; the windows beside it.
     for (int x : { 534, 600, 840, 906 }) {
-        if (!Sway::isBlack(shot, x, 125))
+        if (!isBlack(shot, x, 125))
             return false;
     }
-    return Sway::isLight(shot, 526, 125) && Sway::isLight(shot, 914, 125) && Sway::isLight(shot, centreX, 160);
+    return isLight(shot, 526, 125) && isLight(shot, 914, 125) && isLight(shot, centreX, 160);
 }
 
-bool becomes(const std::function<bool(const QImage&)>& looks, const std::string& output = {})
+Compositor& compositor() { return Compositor::current(); }
+
+bool becomes(const std::function<bool(const QImage&)>& looks)
 {
-    return eventually([&] { return looks(Sway::screenshot(output)); });
+    return eventually([&] { return looks(compositor().screenshot()); });
 }
 
-// A foot terminal with a light background and its own app id, shown once the test has it.
+// A window with a light background and its own app id, shown and focused once the test has it.
 std::unique_ptr<ChildProcess> terminal(const std::string& appId)
 {
-    auto foot = std::make_unique<ChildProcess>(std::vector<std::string> { "foot", "--app-id=" + appId, "-o", "colors.background=f0f0f0" });
-    EXPECT_TRUE(eventually([&] { return Sway::tree().isEmpty() ? false : Sway::command("[app_id=\"" + appId + "\"] focus"); }))
-        << appId << " did not show";
+    auto foot = std::make_unique<ChildProcess>(compositor().lightWindow(appId));
+    EXPECT_TRUE(eventually([&] { return compositor().focus(appId); })) << appId << " did not show";
     return foot;
+}
+
+// Cases for the compositors named, skipped on the others.
+bool runsOn(const std::vector<std::string>& names)
+{
+    return std::find(names.begin(), names.end(), compositor().name()) != names.end();
 }
 
 class WaylandIslandTest : public ::testing::Test {
@@ -66,11 +75,16 @@ protected:
 
     void SetUp() override
     {
+        if (!runsOn(compositors()))
+            GTEST_SKIP() << "not on " << compositor().name();
         // Each case starts on a workspace of its own, with the pointer away from the island.
-        Sway::command("workspace " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        ASSERT_TRUE(pointer.isReady());
+        compositor().beginCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(compositor().pointerReady());
         pointer.moveTo(centreX, 600);
     }
+
+    // The native layer surface's compositors.
+    virtual std::vector<std::string> compositors() const { return { "sway", "kwin" }; }
 
     std::unique_ptr<Program> startIsland()
     {
@@ -79,7 +93,11 @@ protected:
         return island;
     }
 
-    VirtualPointer pointer { 1440, 900 };
+    Compositor& pointer = compositor();
+};
+
+class SwayIslandTest : public WaylandIslandTest {
+    std::vector<std::string> compositors() const override { return { "sway" }; }
 };
 
 TEST_F(WaylandIslandTest, PlacedAtTheTopCentreWithTheWindowBeneathShowingBesideIt)
@@ -100,11 +118,11 @@ TEST_F(WaylandIslandTest, HoverGrowsItAndLeavingShrinksItWithoutTakingTheKeyboar
     EXPECT_TRUE(becomes(looksExpanded));
     // A click on the open island (the calendar tab's button) leaves the keyboard where it was.
     pointer.click(centreX + 30, 20);
-    EXPECT_EQ(Sway::focusedAppId(), "right");
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "right"; })) << compositor().focusedAppId();
 
     pointer.moveTo(centreX, 600);
     EXPECT_TRUE(becomes(looksCollapsed));
-    EXPECT_EQ(Sway::focusedAppId(), "right");
+    EXPECT_EQ(compositor().focusedAppId(), "right");
 }
 
 TEST_F(WaylandIslandTest, AClickBesideItReachesTheWindowBeneath)
@@ -116,12 +134,12 @@ TEST_F(WaylandIslandTest, AClickBesideItReachesTheWindowBeneath)
 
     // Inside the panel's rectangle, beside the idle island: on the left terminal, then the right.
     pointer.click(centreX - 110, 10);
-    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "left"; }));
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "left"; }));
     pointer.click(centreX + 110, 10);
-    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "right"; }));
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "right"; }));
 }
 
-TEST_F(WaylandIslandTest, StaysAboveAFullscreenWindowAndOnEveryWorkspace)
+TEST_F(SwayIslandTest, StaysAboveAFullscreenWindowAndOnEveryWorkspace)
 {
     const auto island = startIsland();
     const auto full = terminal("full");
@@ -145,15 +163,48 @@ TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
     pointer.click(centreX, 10, VirtualPointer::right);
     ASSERT_TRUE(becomes([](const QImage& shot) {
         const QColor box = shot.pixelColor(centreX + 150, 40);
-        return box.red() > 25 && box.red() < 80 && !Sway::isBlack(shot, centreX + 150, 40);
+        return box.red() > 25 && box.red() < 80 && !isBlack(shot, centreX + 150, 40);
     })) << "no menu drawn";
     pointer.click(centreX + 60, 27);
     const Program::Ended ended = island->finish();
     EXPECT_EQ(ended.status, 0);
 }
 
+// Mutter offers no layer shell: the island is an X11 window of its XWayland, over a
+// fullscreen Wayland window.
+class FallbackIslandTest : public WaylandIslandTest {
+    std::vector<std::string> compositors() const override { return { "mutter" }; }
+};
+
+std::unique_ptr<ChildProcess> fullscreenWindow()
+{
+    auto window = std::make_unique<ChildProcess>(std::vector<std::string> { TOVRINEL_BIN_DIR "/tovrinel-test-window", "full", "--fullscreen" });
+    EXPECT_TRUE(becomes([](const QImage& shot) { return isLight(shot, centreX, 17) && isLight(shot, 2, 2); })) << "no fullscreen window";
+    return window;
+}
+
+TEST_F(FallbackIslandTest, PlacedAtTheTopCentreAboveAFullscreenWaylandWindow)
+{
+    const auto full = fullscreenWindow();
+    const auto island = startIsland();
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
+TEST_F(FallbackIslandTest, HoverGrowsItAndLeavingShrinksIt)
+{
+    const auto full = fullscreenWindow();
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+    pointer.moveTo(centreX, 10);
+    EXPECT_TRUE(becomes(looksExpanded));
+    pointer.moveTo(centreX, 600);
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
 TEST(WaylandBackendChoice, AForcedChoiceThatCannotBeHadEndsWithStatusOneAndTheReason)
 {
+    if (!runsOn({ "sway" }))
+        GTEST_SKIP() << "once, on sway";
     struct Case {
         const char* backend;
         const char* waylandDisplay;
@@ -177,6 +228,8 @@ TEST(WaylandBackendChoice, AForcedChoiceThatCannotBeHadEndsWithStatusOneAndTheRe
 // On a compositor of its own, which then ends: the island says why and ends with status 1.
 TEST(WaylandCompositorGone, TheIslandEndsWithStatusOneAndTheReason)
 {
+    if (!runsOn({ "sway" }))
+        GTEST_SKIP() << "on a sway of its own, once";
     const std::string script = R"(out=$(mktemp)
 "$0" >"$out" 2>"$out.err" & island=$!
 until grep -q centered "$out"; do kill -0 $island 2>/dev/null || break; sleep 0.05; done
@@ -222,12 +275,12 @@ TEST_F(WaylandIslandTest, TheAppsTabListsTheWaylandClientsActiveFirstAndAClickAc
     constexpr int itemY = 58 + 18;
     pointer.click(panelLeft + 287, 38);
     EXPECT_TRUE(becomes([&](const QImage& shot) {
-        return !Sway::isBlack(shot, itemX(0), itemY) && !Sway::isBlack(shot, itemX(1), itemY) && Sway::isBlack(shot, itemX(2), itemY);
+        return !isBlack(shot, itemX(0), itemY) && !isBlack(shot, itemX(1), itemY) && isBlack(shot, itemX(2), itemY);
     })) << "not two items";
 
     // Active first: beta, then alpha, which a click activates.
     pointer.click(itemX(1), itemY);
-    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "alpha"; })) << Sway::focusedAppId();
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "alpha"; })) << compositor().focusedAppId();
     pointer.moveTo(centreX, 600);
 }
 
@@ -255,7 +308,7 @@ Detail detail(const QImage& shot, QRect area)
     return found;
 }
 
-TEST_F(WaylandIslandTest, CrispAtScaleTwo)
+TEST_F(SwayIslandTest, CrispAtScaleTwo)
 {
     const auto below = terminal("below");
     const auto island = startIsland();
@@ -271,7 +324,7 @@ TEST_F(WaylandIslandTest, CrispAtScaleTwo)
         // Moved again each time: sway may still be laying out the rescaled output.
         pointer.moveTo(360, 10 + moves++ % 2);
         const QImage shot = Sway::screenshot("HEADLESS-1");
-        if (shot.width() != 1440 || !Sway::isBlack(shot, 2 * 360, 2 * 125))
+        if (shot.width() != 1440 || !isBlack(shot, 2 * 360, 2 * 125))
             return false; // not open yet
         seen = detail(shot, tabBar);
         return seen.sharpestStep > 170 && seen.mixedBlocks >= 20;
@@ -284,7 +337,7 @@ TEST_F(WaylandIslandTest, CrispAtScaleTwo)
 
 // Last, as it leaves a second output behind. Sway 1.7 keeps an output's global while it is disabled and cannot unplug one, so what a
 // test can see is an output added, and the island's output changed.
-TEST_F(WaylandIslandTest, FollowsOutputsAddedAndChanged)
+TEST_F(SwayIslandTest, FollowsOutputsAddedAndChanged)
 {
     const auto below = terminal("below");
     const auto island = startIsland();
@@ -298,7 +351,7 @@ TEST_F(WaylandIslandTest, FollowsOutputsAddedAndChanged)
     ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1280x720"));
     EXPECT_EQ(island->nextLine(), "[Tovrinel] centered panel=(450.0, 568.0, 380.0, 152.0) screenMidX=640.0");
     EXPECT_TRUE(becomes([](const QImage& shot) {
-        return Sway::isBlack(shot, 640 - 70, 17) && Sway::isBlack(shot, 640 + 70, 17) && Sway::isLight(shot, 640 - 100, 17);
+        return isBlack(shot, 640 - 70, 17) && isBlack(shot, 640 + 70, 17) && isLight(shot, 640 - 100, 17);
     })) << "not at the top centre of the changed output";
     ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1440x900"));
     EXPECT_EQ(island->nextLine(), placement);
