@@ -27,8 +27,8 @@ QSize panelSize()
 WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection> connection)
     : connection_(std::move(connection))
     , display_(*connection_)
-    , toplevels_(connection_->toplevelManager(), connection_->seat())
-    , applications_(toplevels_, platform_.ports().registry, [this] { return iconPixelSize(); })
+    , toplevels_(ToplevelWindows::of(*connection_))
+    , applications_(*toplevels_, platform_.ports().registry, [this] { return iconPixelSize(); })
     , model_(ports())
     , menu_([this] { needsPresent(); })
     , pointer_(*connection_,
@@ -191,12 +191,18 @@ void WaylandPanelController::pointerMoved(std::optional<QPointF> at)
 {
     if (!at)
         menu_.close(); // clicks outside the surface never reach it: leaving it ends the menu
+    else if (!pointerInside_)
+        enteredAtActivationChange_ = toplevels_->activationChanges();
+    pointerInside_ = at.has_value();
     menu_.pointerMoved(at);
     host_->pointerMoved(at);
 }
 
 void WaylandPanelController::button(WaylandPointer::Button which, bool pressed, QPointF at)
 {
+    // The compositor tells what a click on the island did to the windows before the click itself.
+    if (pressed)
+        toplevels_->restoreActivationLostSince(enteredAtActivationChange_);
     if (menu_.isOpen()) {
         if (menu_.frame().contains(at)) {
             if (which == WaylandPointer::Button::primary)

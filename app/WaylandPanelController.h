@@ -4,7 +4,7 @@
 #include "core/CoalescedCall.h"
 #include "core/IslandModel.h"
 #include "platform/LinuxPorts.h"
-#include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/ToplevelWindows.h"
 #include "platform/wayland/WaylandApplicationRegistry.h"
 #include "platform/wayland/WaylandDisplayPort.h"
 #include "platform/wayland/WaylandPointer.h"
@@ -63,7 +63,7 @@ private:
     WaylandDisplayPort display_;
     LinuxPorts platform_;
     // Native windows beside XWayland's X11 clients and the players.
-    ForeignToplevels toplevels_;
+    std::unique_ptr<ToplevelWindows> toplevels_;
     WaylandApplicationRegistry applications_;
     IslandModel model_;
     std::unique_ptr<ui::ViewHost> host_;
@@ -74,6 +74,8 @@ private:
     int modelObserver_ = 0;
     bool dirty_ = true;
     std::optional<QRegion> committedInput_;
+    bool pointerInside_ = false;
+    std::uint64_t enteredAtActivationChange_ = 0;
     CoalescedCall queuedPresent_ { platform_.scheduler(), [this] { present(); } };
     CoalescedCall queuedPlacement_ { platform_.scheduler(), [this] { placeOnMainOutput(); } };
 };

@@ -23,7 +23,15 @@ foreach(page tovrinel tovrinel-status)
     configure_file(${data}/${page}.1.in ${generated}/${page}.1 @ONLY)
     install(FILES ${generated}/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-install(FILES ${data}/tovrinel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${TOVRINEL_APP_ID}.desktop)
+# KWin hands its window list (for the apps tab) only to a program whose desktop entry names it
+# by its full path in Exec and lists the protocol in X-KDE-Wayland-Interfaces. So the entry
+# names the program where it is installed, written at install time (`cmake --install --prefix`
+# may choose another prefix), and the build tree has one naming the program built there.
+set(TOVRINEL_PROGRAM ${CMAKE_BINARY_DIR}/bin/tovrinel)
+configure_file(${data}/tovrinel.desktop.in ${CMAKE_BINARY_DIR}/share/applications/${TOVRINEL_APP_ID}.desktop @ONLY)
+install(CODE "set(TOVRINEL_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tovrinel\")
+    configure_file(\"${data}/tovrinel.desktop.in\" \"${generated}/installed/${TOVRINEL_APP_ID}.desktop\" @ONLY)")
+install(FILES ${generated}/installed/${TOVRINEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${generated}/${TOVRINEL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon is drawn once as SVG; the PNG sizes are rendered from it.

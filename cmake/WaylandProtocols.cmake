@@ -11,7 +11,8 @@ if(WLR_PROTOCOLS_DIR)
     list(SORT WLR_PROTOCOLS_DIR)
     list(GET WLR_PROTOCOLS_DIR -1 WLR_PROTOCOLS_DIR) # the newest version, when several are installed
 endif()
-if(NOT WAYLAND_PROTOCOLS_DIR OR NOT WLR_PROTOCOLS_DIR OR NOT WAYLAND_SCANNER)
+find_package(PlasmaWaylandProtocols QUIET)
+if(NOT WAYLAND_PROTOCOLS_DIR OR NOT WLR_PROTOCOLS_DIR OR NOT WAYLAND_SCANNER OR NOT PLASMA_WAYLAND_PROTOCOLS_DIR)
     message(FATAL_ERROR "the Wayland protocol files or wayland-scanner are missing (see scripts/debian-packages.txt)")
 endif()
 
@@ -25,7 +26,9 @@ foreach(xml
         ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
         ${WLR_PROTOCOLS_DIR}/wlr-layer-shell-unstable-v1.xml
         ${WLR_PROTOCOLS_DIR}/wlr-foreign-toplevel-management-unstable-v1.xml
-        ${WLR_PROTOCOLS_DIR}/wlr-virtual-pointer-unstable-v1.xml)
+        ${WLR_PROTOCOLS_DIR}/wlr-virtual-pointer-unstable-v1.xml
+        ${PLASMA_WAYLAND_PROTOCOLS_DIR}/plasma-window-management.xml
+        ${PLASMA_WAYLAND_PROTOCOLS_DIR}/fake-input.xml)
     get_filename_component(name ${xml} NAME_WE)
     add_custom_command(
         OUTPUT ${wayland_generated}/${name}-client.h ${wayland_generated}/${name}.c

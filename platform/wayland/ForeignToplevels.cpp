@@ -4,61 +4,46 @@
 
 #include <wayland-client.h>
 
-#include <algorithm>
-
 namespace tovrinel {
 
 struct ForeignToplevels::Listeners {
+    static ForeignToplevels& list(void* data) { return *static_cast<ForeignToplevels*>(data); }
+
     static void added(void* data, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* handle)
     {
-        auto& list = *static_cast<ForeignToplevels*>(data);
-        auto toplevel = std::make_unique<Toplevel>();
-        toplevel->handle = handle;
-        zwlr_foreign_toplevel_handle_v1_add_listener(handle, &Listeners::handle, &list);
-        list.toplevels_.push_back(std::move(toplevel));
+        list(data).add(handle);
+        zwlr_foreign_toplevel_handle_v1_add_listener(handle, &Listeners::handle, data);
     }
     // No more windows will be told; the connection still owns the manager.
-    static void finished(void* data, zwlr_foreign_toplevel_manager_v1*) { static_cast<ForeignToplevels*>(data)->manager_ = nullptr; }
+    static void finished(void* data, zwlr_foreign_toplevel_manager_v1*) { list(data).manager_ = nullptr; }
 
-    static Toplevel* find(void* data, zwlr_foreign_toplevel_handle_v1* handle)
-    {
-        auto& list = *static_cast<ForeignToplevels*>(data);
-        for (auto& toplevel : list.toplevels_) {
-            if (toplevel->handle == handle)
-                return toplevel.get();
-        }
-        return nullptr;
-    }
     static void title(void*, zwlr_foreign_toplevel_handle_v1*, const char*) {}
     static void appId(void* data, zwlr_foreign_toplevel_handle_v1* handle, const char* id)
     {
-        if (Toplevel* toplevel = find(data, handle))
+        if (Toplevel* toplevel = list(data).find(handle))
             toplevel->appId = id ? id : "";
     }
     static void outputEnter(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
     static void outputLeave(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
     static void state(void* data, zwlr_foreign_toplevel_handle_v1* handle, wl_array* states)
     {
-        Toplevel* toplevel = find(data, handle);
+        Toplevel* toplevel = list(data).find(handle);
         if (!toplevel)
             return;
         bool activated = false;
         const auto* values = static_cast<const std::uint32_t*>(states->data);
         for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i)
             activated |= values[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED;
-        if (activated && !toplevel->activated)
-            toplevel->lastActivated = ++static_cast<ForeignToplevels*>(data)->activations_;
-        toplevel->activated = activated;
+        list(data).setActivated(*toplevel, activated);
     }
     static void done(void* data, zwlr_foreign_toplevel_handle_v1* handle)
     {
-        if (Toplevel* toplevel = find(data, handle))
+        if (Toplevel* toplevel = list(data).find(handle))
             toplevel->described = true;
     }
     static void closed(void* data, zwlr_foreign_toplevel_handle_v1* handle)
     {
-        auto& list = *static_cast<ForeignToplevels*>(data);
-        std::erase_if(list.toplevels_, [handle](const auto& toplevel) { return toplevel->handle == handle; });
+        list(data).remove(handle);
         zwlr_foreign_toplevel_handle_v1_destroy(handle);
     }
     static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
@@ -77,32 +62,16 @@ ForeignToplevels::ForeignToplevels(zwlr_foreign_toplevel_manager_v1* manager, wl
 
 ForeignToplevels::~ForeignToplevels()
 {
-    for (auto& toplevel : toplevels_)
-        zwlr_foreign_toplevel_handle_v1_destroy(toplevel->handle);
+    for (void* handle : handles())
+        zwlr_foreign_toplevel_handle_v1_destroy(static_cast<zwlr_foreign_toplevel_handle_v1*>(handle));
     // The manager itself belongs to the connection.
 }
 
-std::vector<const ForeignToplevels::Toplevel*> ForeignToplevels::toplevels() const
+bool ForeignToplevels::requestActivation(void* handle)
 {
-    std::vector<const Toplevel*> described;
-    for (const auto& toplevel : toplevels_) {
-        if (toplevel->described)
-            described.push_back(toplevel.get());
-    }
-    return described;
-}
-
-bool ForeignToplevels::activate(const std::string& appId)
-{
-    const Toplevel* chosen = nullptr;
-    for (const Toplevel* toplevel : toplevels()) {
-        // Later windows win ties: the newest of those never activated.
-        if (toplevel->appId == appId && (!chosen || toplevel->lastActivated >= chosen->lastActivated))
-            chosen = toplevel;
-    }
-    if (!chosen || !seat_)
+    if (!seat_)
         return false;
-    zwlr_foreign_toplevel_handle_v1_activate(chosen->handle, seat_);
+    zwlr_foreign_toplevel_handle_v1_activate(static_cast<zwlr_foreign_toplevel_handle_v1*>(handle), seat_);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/wayland/WaylandApplicationRegistry.h"
 
-#include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/ToplevelWindows.h"
 #include "platform/wayland/WaylandRunningApplication.h"
 #include "platform/wayland/XWaylandRunningApplication.h"
 #include "platform/x11/X11RunningApplication.h"
@@ -21,7 +21,7 @@ std::string lowercase(std::string text)
 }
 } // namespace
 
-WaylandApplicationRegistry::WaylandApplicationRegistry(ForeignToplevels& toplevels, ApplicationRegistry& desktop, std::function<int()> iconPixelSize)
+WaylandApplicationRegistry::WaylandApplicationRegistry(ToplevelWindows& toplevels, ApplicationRegistry& desktop, std::function<int()> iconPixelSize)
     : toplevels_(toplevels)
     , desktop_(desktop)
     , iconPixelSize_(std::move(iconPixelSize))
@@ -51,11 +51,15 @@ RunningApplicationPtr WaylandApplicationRegistry::throughTheCompositor(RunningAp
 
 std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplications()
 {
-    // The window classes XWayland's clients show, which the desktop's registry lists itself.
+    // The window classes and processes of XWayland's clients, which the desktop's registry
+    // lists itself (KWin's window list has X11 windows too, with their processes).
     std::vector<RunningApplicationPtr> others = desktop_.runningApplications();
     std::set<std::string> x11Classes;
+    std::set<std::uint32_t> x11Processes;
     for (auto& app : others) {
         if (const auto* x11 = dynamic_cast<const X11RunningApplication*>(app.get())) {
+            if (x11->processIdentifier() > 0)
+                x11Processes.insert(std::uint32_t(x11->processIdentifier()));
             for (const auto& window : x11->windows()) {
                 x11Classes.insert(lowercase(window.windowClass));
                 x11Classes.insert(lowercase(window.instance));
@@ -69,7 +73,7 @@ std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplicatio
     // One entry per app id, in the order its first window came; active if any window is.
     std::vector<std::pair<std::string, bool>> apps;
     for (const auto* toplevel : toplevels_.toplevels()) {
-        if (x11Classes.count(lowercase(toplevel->appId)))
+        if (x11Classes.count(lowercase(toplevel->appId)) || (toplevel->processId && x11Processes.count(toplevel->processId)))
             continue;
         const auto same = std::find_if(apps.begin(), apps.end(), [&](const auto& app) { return app.first == toplevel->appId; });
         if (same == apps.end())

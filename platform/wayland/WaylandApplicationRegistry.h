@@ -11,7 +11,7 @@ namespace tovrinel {
 
 class DesktopEntryIndex;
 class ThemeIcons;
-class ForeignToplevels;
+class ToplevelWindows;
 
 // The compositor's native windows as running applications: one entry per app id, active when
 // one of its windows is the activated one, named and drawn from the desktop entry of that id
@@ -19,11 +19,12 @@ class ForeignToplevels;
 // process, so each app id gets an identifier of its own below zero, where no process id lies,
 // kept for the run. After them come the entries of `desktop` (X11 clients, players); the X11
 // clients, which XWayland shows, are activated through the compositor. Their windows are
-// among the compositor's too, where `desktop` knows their processes: an app id that is the
-// window class of one of its X11 applications is left to it.
+// among the compositor's too, where `desktop` knows their processes: a window whose app id is
+// the window class of one of its X11 applications, or whose process is one of theirs, is left
+// to it. The windows come from whichever window-list protocol the compositor offers.
 class WaylandApplicationRegistry : public ApplicationRegistry {
 public:
-    WaylandApplicationRegistry(ForeignToplevels& toplevels, ApplicationRegistry& desktop, std::function<int()> iconPixelSize);
+    WaylandApplicationRegistry(ToplevelWindows& toplevels, ApplicationRegistry& desktop, std::function<int()> iconPixelSize);
     ~WaylandApplicationRegistry() override;
 
     std::vector<RunningApplicationPtr> runningApplications() override;
@@ -33,7 +34,7 @@ private:
     std::int32_t identifierOf(const std::string& appId);
     RunningApplicationPtr throughTheCompositor(RunningApplicationPtr app);
 
-    ForeignToplevels& toplevels_;
+    ToplevelWindows& toplevels_;
     ApplicationRegistry& desktop_;
     std::function<int()> iconPixelSize_;
     std::shared_ptr<DesktopEntryIndex> entries_;

@@ -5,6 +5,7 @@
 
 #include "fractional-scale-v1-client.h"
 #include "viewporter-client.h"
+#include "plasma-window-management-client.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
 
@@ -81,6 +82,8 @@ WaylandConnection::~WaylandConnection()
     outputs_.clear();
     if (toplevels_)
         zwlr_foreign_toplevel_manager_v1_destroy(toplevels_);
+    if (plasmaWindows_)
+        org_kde_plasma_window_management_destroy(plasmaWindows_);
     if (fractionalScale_)
         wp_fractional_scale_manager_v1_destroy(fractionalScale_);
     if (viewporter_)
@@ -157,6 +160,9 @@ void WaylandConnection::global(void* data, wl_registry* registry, std::uint32_t 
     else if (is(zwlr_foreign_toplevel_manager_v1_interface) && !self.toplevelsName_) {
         self.toplevelsName_ = name;
         self.toplevelsVersion_ = version;
+    } else if (is(org_kde_plasma_window_management_interface) && !self.plasmaWindowsName_) {
+        self.plasmaWindowsName_ = name;
+        self.plasmaWindowsVersion_ = version;
     }
     else if (is(wl_output_interface))
         self.addOutput(name, version);
@@ -185,6 +191,14 @@ zwlr_foreign_toplevel_manager_v1* WaylandConnection::toplevelManager()
     if (!toplevels_ && toplevelsName_)
         toplevels_ = bind<zwlr_foreign_toplevel_manager_v1>(registry_, toplevelsName_, zwlr_foreign_toplevel_manager_v1_interface, toplevelsVersion_, 3);
     return toplevels_;
+}
+
+org_kde_plasma_window_management* WaylandConnection::plasmaWindowManagement()
+{
+    if (!plasmaWindows_ && plasmaWindowsName_)
+        plasmaWindows_ = bind<org_kde_plasma_window_management>(
+            registry_, plasmaWindowsName_, org_kde_plasma_window_management_interface, plasmaWindowsVersion_, 16);
+    return plasmaWindows_;
 }
 
 std::vector<WaylandOutput*> WaylandConnection::outputs() const

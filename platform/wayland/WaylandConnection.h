@@ -18,6 +18,7 @@ struct zxdg_output_manager_v1;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
+struct org_kde_plasma_window_management;
 
 namespace tovrinel {
 
@@ -51,6 +52,9 @@ public:
     // Bound on the first call: the compositor tells its windows right after binding, so the
     // caller adds its listener before the next dispatch. Null when not offered.
     zwlr_foreign_toplevel_manager_v1* toplevelManager();
+    // KWin's window list, bound the same way; null when not offered (KWin offers it only to
+    // programs its desktop entry allows).
+    org_kde_plasma_window_management* plasmaWindowManagement();
 
     // Outputs whose description is complete, first announced first.
     std::vector<WaylandOutput*> outputs() const;
@@ -89,6 +93,8 @@ private:
     wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
     zwlr_foreign_toplevel_manager_v1* toplevels_ = nullptr;
     std::uint32_t toplevelsName_ = 0, toplevelsVersion_ = 0;
+    org_kde_plasma_window_management* plasmaWindows_ = nullptr;
+    std::uint32_t plasmaWindowsName_ = 0, plasmaWindowsVersion_ = 0;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
     QSocketNotifier* reader_ = nullptr;
     bool failed_ = false;

@@ -1,12 +1,12 @@
 #include "platform/wayland/WaylandRunningApplication.h"
 
-#include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/ToplevelWindows.h"
 #include "platform/xdg/DesktopEntry.h"
 #include "platform/xdg/ThemeIcons.h"
 
 namespace tovrinel {
 
-WaylandRunningApplication::WaylandRunningApplication(ForeignToplevels& toplevels, std::string appId, std::int32_t identifier,
+WaylandRunningApplication::WaylandRunningApplication(ToplevelWindows& toplevels, std::string appId, std::int32_t identifier,
     bool active, std::shared_ptr<const DesktopEntry> entry, std::shared_ptr<ThemeIcons> icons, int iconPixelSize)
     : toplevels_(toplevels)
     , appId_(std::move(appId))

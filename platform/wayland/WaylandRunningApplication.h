@@ -9,12 +9,12 @@ namespace tovrinel {
 
 struct DesktopEntry;
 class ThemeIcons;
-class ForeignToplevels;
+class ToplevelWindows;
 
 // The native windows of one app id, as the registry found them.
 class WaylandRunningApplication : public RunningApplication {
 public:
-    WaylandRunningApplication(ForeignToplevels& toplevels, std::string appId, std::int32_t identifier, bool active,
+    WaylandRunningApplication(ToplevelWindows& toplevels, std::string appId, std::int32_t identifier, bool active,
         std::shared_ptr<const DesktopEntry> entry, std::shared_ptr<ThemeIcons> icons, int iconPixelSize);
 
     std::optional<std::string> bundleIdentifier() const override { return std::nullopt; }
@@ -28,7 +28,7 @@ public:
     bool activate(unsigned options) override;
 
 private:
-    ForeignToplevels& toplevels_;
+    ToplevelWindows& toplevels_;
     std::string appId_;
     std::int32_t identifier_;
     bool active_;

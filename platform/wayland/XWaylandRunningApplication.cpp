@@ -1,11 +1,11 @@
 #include "platform/wayland/XWaylandRunningApplication.h"
 
-#include "platform/wayland/ForeignToplevels.h"
+#include "platform/wayland/ToplevelWindows.h"
 #include "platform/x11/X11RunningApplication.h"
 
 namespace tovrinel {
 
-XWaylandRunningApplication::XWaylandRunningApplication(std::shared_ptr<X11RunningApplication> x11, ForeignToplevels& toplevels)
+XWaylandRunningApplication::XWaylandRunningApplication(std::shared_ptr<X11RunningApplication> x11, ToplevelWindows& toplevels)
     : x11_(std::move(x11))
     , toplevels_(toplevels)
 {

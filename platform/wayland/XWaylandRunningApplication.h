@@ -6,7 +6,7 @@
 
 namespace tovrinel {
 
-class ForeignToplevels;
+class ToplevelWindows;
 class X11RunningApplication;
 
 // An X11 client of XWayland as the X11 registry knows it, activated through the compositor:
@@ -14,7 +14,7 @@ class X11RunningApplication;
 // does), while it lists the client's windows among its toplevels under their window class.
 class XWaylandRunningApplication : public RunningApplication {
 public:
-    XWaylandRunningApplication(std::shared_ptr<X11RunningApplication> x11, ForeignToplevels& toplevels);
+    XWaylandRunningApplication(std::shared_ptr<X11RunningApplication> x11, ToplevelWindows& toplevels);
 
     std::optional<std::string> bundleIdentifier() const override;
     ActivationPolicy activationPolicy() const override;
@@ -29,7 +29,7 @@ public:
 
 private:
     std::shared_ptr<X11RunningApplication> x11_;
-    ForeignToplevels& toplevels_;
+    ToplevelWindows& toplevels_;
 };
 
 } // namespace tovrinel

@@ -101,6 +101,16 @@ TEST_F(InstallTree, HoldsEveryFileAndNothingElse)
     EXPECT_EQ(contents(prefix() / "share/doc/tovrinel/LICENSE"), contents(TOVRINEL_SOURCE_DIR "/LICENSE"));
 }
 
+// KWin lets a program read its window list when a desktop entry names the program's own path in
+// Exec and lists the protocol.
+TEST_F(InstallTree, TheDesktopEntryNamesTheInstalledProgramAndAsksKWinForItsWindowList)
+{
+    const std::string entry = contents(prefix() / "share/applications" / (appId + ".desktop"));
+    const std::string program = (prefix() / "bin/tovrinel").string();
+    EXPECT_NE(entry.find("\nExec=" + program + "\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nX-KDE-Wayland-Interfaces=org_kde_plasma_window_management\n"), std::string::npos) << entry;
+}
+
 TEST_F(InstallTree, IconsAreRenderedAtTheSizeTheirFolderNames)
 {
     for (int size : iconSizes) {

@@ -1,5 +1,7 @@
 #include "tests/wayland/Sway.h"
 
+#include "tests/wayland/Compositor.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -10,19 +12,6 @@
 namespace tovrinel::test::Sway {
 
 namespace {
-
-QByteArray output(const std::string& shell)
-{
-    QByteArray out;
-    if (FILE* pipe = ::popen(shell.c_str(), "r")) {
-        char chunk[65536];
-        std::size_t read;
-        while ((read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-            out.append(chunk, qsizetype(read));
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 std::string quoted(const std::string& text)
 {
@@ -49,7 +38,7 @@ QJsonObject findFocused(const QJsonObject& node)
 bool commandOn(const std::string& socket, const std::string& text)
 {
     const std::string on = socket.empty() ? "" : "SWAYSOCK=" + quoted(socket) + " ";
-    const QJsonDocument reply = QJsonDocument::fromJson(output(on + "swaymsg -r -- " + quoted(text) + " 2>/dev/null"));
+    const QJsonDocument reply = QJsonDocument::fromJson(shellOutput(on + "swaymsg -r -- " + quoted(text) + " 2>/dev/null"));
     const QJsonArray results = reply.array();
     if (results.isEmpty())
         return false;
@@ -70,7 +59,7 @@ bool hostCommand(const std::string& text)
     return host && *host && commandOn(host, text);
 }
 
-QJsonObject tree() { return QJsonDocument::fromJson(output("swaymsg -r -t get_tree 2>/dev/null")).object(); }
+QJsonObject tree() { return QJsonDocument::fromJson(shellOutput("swaymsg -r -t get_tree 2>/dev/null")).object(); }
 
 std::string focusedAppId()
 {
@@ -83,7 +72,7 @@ std::string focusedAppId()
 std::vector<std::string> outputs()
 {
     std::vector<std::string> names;
-    for (const QJsonValue& each : QJsonDocument::fromJson(output("swaymsg -r -t get_outputs 2>/dev/null")).array()) {
+    for (const QJsonValue& each : QJsonDocument::fromJson(shellOutput("swaymsg -r -t get_outputs 2>/dev/null")).array()) {
         if (each.toObject().value("active").toBool())
             names.push_back(each.toObject().value("name").toString().toStdString());
     }
@@ -93,23 +82,7 @@ std::vector<std::string> outputs()
 QImage screenshot(const std::string& on)
 {
     const std::string which = on.empty() ? "" : "-o " + quoted(on) + " ";
-    return QImage::fromData(output("grim " + which + "- 2>/dev/null"), "PNG");
-}
-
-bool isBlack(const QImage& shot, int x, int y)
-{
-    if (!shot.valid(x, y))
-        return false;
-    const QColor c = shot.pixelColor(x, y);
-    return c.red() < 12 && c.green() < 12 && c.blue() < 12;
-}
-
-bool isLight(const QImage& shot, int x, int y)
-{
-    if (!shot.valid(x, y))
-        return false;
-    const QColor c = shot.pixelColor(x, y);
-    return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+    return QImage::fromData(shellOutput("grim " + which + "- 2>/dev/null"), "PNG");
 }
 
 } // namespace tovrinel::test::Sway

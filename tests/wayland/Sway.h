@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QImage>
 #include <QJsonObject>
 
@@ -28,10 +27,6 @@ std::vector<std::string> outputs();
 
 // The whole layout, or one output, at device pixels.
 QImage screenshot(const std::string& output = {});
-
-bool isBlack(const QImage& shot, int x, int y);
-// The light background the test's terminals are given.
-bool isLight(const QImage& shot, int x, int y);
 
 } // namespace Sway
 

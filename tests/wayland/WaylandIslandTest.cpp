@@ -1,11 +1,13 @@
-// The real program as a layer surface on a private headless sway, with foot terminals
-// beneath it and a virtual pointer: where it is placed, what it lets through, hover, focus,
-// fullscreen windows and workspaces, its menu, and outputs that come and go.
+// The real program on a private Wayland compositor, with light windows beneath it and a
+// pointer of the test's own. As a layer surface on sway and KWin: where it is placed, what it
+// lets through, hover, focus, its menu and the apps tab; on sway also fullscreen windows and
+// workspaces, scale and outputs that come and go. Through XWayland on mutter, which offers no
+// layer shell: placed above a fullscreen window, hover.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Program.h"
+#include "tests/wayland/Compositor.h"
 #include "tests/wayland/Sway.h"
-#include "tests/wayland/VirtualPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +35,9 @@ using Looks = std::function<bool(const QImage&)>;
 Looks collapsedAt(int midX)
 {
     return [midX](const QImage& shot) {
-        return Sway::isBlack(shot, midX - 70, 17) && Sway::isBlack(shot, midX + 70, 17) // inside the idle island
-            && Sway::isLight(shot, midX - 100, 17) && Sway::isLight(shot, midX + 100, 17) // beside it, in the panel
-            && Sway::isLight(shot, midX, 60); // below it
+        return isBlack(shot, midX - 70, 17) && isBlack(shot, midX + 70, 17) // inside the idle island
+            && isLight(shot, midX - 100, 17) && isLight(shot, midX + 100, 17) // beside it, in the panel
+            && isLight(shot, midX, 60); // below it
     };
 }
 
@@ -44,41 +46,45 @@ Looks expandedAt(int midX)
     return [midX](const QImage& shot) {
         // Black from edge to edge of the 380-wide panel below the tab's content; the windows beside it.
         for (int x : { -186, -120, 120, 186 }) {
-            if (!Sway::isBlack(shot, midX + x, 125))
+            if (!isBlack(shot, midX + x, 125))
                 return false;
         }
-        return Sway::isLight(shot, midX - 194, 125) && Sway::isLight(shot, midX + 194, 125) && Sway::isLight(shot, midX, 160);
+        return isLight(shot, midX - 194, 125) && isLight(shot, midX + 194, 125) && isLight(shot, midX, 160);
     };
 }
 
 const Looks looksCollapsed = collapsedAt(centreX);
 const Looks looksExpanded = expandedAt(centreX);
 
-bool becomes(const Looks& looks, const std::string& output = {})
+Compositor& compositor() { return Compositor::current(); }
+
+bool becomes(const Looks& looks)
+{
+    return eventually([&] { return looks(compositor().screenshot()); });
+}
+
+// On one of sway's outputs.
+bool becomesOn(const Looks& looks, const std::string& output)
 {
     return eventually([&] { return looks(Sway::screenshot(output)); });
 }
 
-// A client shown on the current workspace and focused, once sway finds it by the criteria.
-std::unique_ptr<ChildProcess> shown(const std::vector<std::string>& argv, const std::string& criteria)
-{
-    auto client = std::make_unique<ChildProcess>(argv);
-    EXPECT_TRUE(eventually([&] { return Sway::tree().isEmpty() ? false : Sway::command("[" + criteria + "] focus"); }))
-        << criteria << " did not show";
-    return client;
-}
-
-// A foot terminal with a light background and its own app id.
+// A window with a light background and its own app id, shown and focused once the test has it.
 std::unique_ptr<ChildProcess> terminal(const std::string& appId)
 {
-    return shown({ "foot", "--app-id=" + appId, "-o", "colors.background=f0f0f0" }, "app_id=\"" + appId + "\"");
+    auto foot = std::make_unique<ChildProcess>(compositor().lightWindow(appId));
+    EXPECT_TRUE(eventually([&] { return compositor().focus(appId); })) << appId << " did not show";
+    return foot;
 }
 
-// An X11 client through XWayland, light like the terminals, named by its window class.
+// An X11 client through sway's XWayland, light like the terminals, named by its window class.
 constexpr const char* xClientClass = "XLogo";
 std::unique_ptr<ChildProcess> xClient()
 {
-    return shown({ "xlogo", "-fg", "#f0f0f0", "-bg", "#f0f0f0" }, "class=\"" + std::string(xClientClass) + "\"");
+    auto client = std::make_unique<ChildProcess>(std::vector<std::string> { "xlogo", "-fg", "#f0f0f0", "-bg", "#f0f0f0" });
+    EXPECT_TRUE(eventually([&] { return !Sway::tree().isEmpty() && Sway::command("[class=\"" + std::string(xClientClass) + "\"] focus"); }))
+        << xClientClass << " did not show";
+    return client;
 }
 
 std::unique_ptr<Program> islandPlacedBy(const std::string& line)
@@ -86,6 +92,12 @@ std::unique_ptr<Program> islandPlacedBy(const std::string& line)
     auto island = std::make_unique<Program>(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, {} });
     EXPECT_EQ(island->nextLine(), line);
     return island;
+}
+
+// Cases for the compositors named, skipped on the others.
+bool runsOn(const std::vector<std::string>& names)
+{
+    return std::find(names.begin(), names.end(), compositor().name()) != names.end();
 }
 
 class WaylandIslandTest : public ::testing::Test {
@@ -98,15 +110,24 @@ protected:
 
     void SetUp() override
     {
+        if (!runsOn(compositors()))
+            GTEST_SKIP() << "not on " << compositor().name();
         // Each case starts on a workspace of its own, with the pointer away from the island.
-        Sway::command("workspace " + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        ASSERT_TRUE(pointer.isReady());
+        compositor().beginCase(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(compositor().pointerReady());
         pointer.moveTo(centreX, 600);
     }
 
+    // The native layer surface's compositors.
+    virtual std::vector<std::string> compositors() const { return { "sway", "kwin" }; }
+
     static std::unique_ptr<Program> startIsland() { return islandPlacedBy(placement); }
 
-    VirtualPointer pointer { 1440, 900 };
+    Compositor& pointer = compositor();
+};
+
+class SwayIslandTest : public WaylandIslandTest {
+    std::vector<std::string> compositors() const override { return { "sway" }; }
 };
 
 TEST_F(WaylandIslandTest, PlacedAtTheTopCentreWithTheWindowBeneathShowingBesideIt)
@@ -127,11 +148,11 @@ TEST_F(WaylandIslandTest, HoverGrowsItAndLeavingShrinksItWithoutTakingTheKeyboar
     EXPECT_TRUE(becomes(looksExpanded));
     // A click on the open island (the calendar tab's button) leaves the keyboard where it was.
     pointer.click(centreX + 30, 20);
-    EXPECT_EQ(Sway::focusedAppId(), "right");
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "right"; })) << compositor().focusedAppId();
 
     pointer.moveTo(centreX, 600);
     EXPECT_TRUE(becomes(looksCollapsed));
-    EXPECT_EQ(Sway::focusedAppId(), "right");
+    EXPECT_EQ(compositor().focusedAppId(), "right");
 }
 
 TEST_F(WaylandIslandTest, AClickBesideItReachesTheWindowBeneath)
@@ -143,12 +164,12 @@ TEST_F(WaylandIslandTest, AClickBesideItReachesTheWindowBeneath)
 
     // Inside the panel's rectangle, beside the idle island: on the left terminal, then the right.
     pointer.click(centreX - 110, 10);
-    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "left"; }));
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "left"; }));
     pointer.click(centreX + 110, 10);
-    EXPECT_TRUE(eventually([] { return Sway::focusedAppId() == "right"; }));
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "right"; }));
 }
 
-TEST_F(WaylandIslandTest, StaysAboveAFullscreenWindowAndOnEveryWorkspace)
+TEST_F(SwayIslandTest, StaysAboveAFullscreenWindowAndOnEveryWorkspace)
 {
     const auto island = startIsland();
     const auto full = terminal("full");
@@ -172,19 +193,52 @@ TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
     pointer.click(centreX, 10, VirtualPointer::right);
     ASSERT_TRUE(becomes([](const QImage& shot) {
         const QColor box = shot.pixelColor(centreX + 150, 40);
-        return box.red() > 25 && box.red() < 80 && !Sway::isBlack(shot, centreX + 150, 40);
+        return box.red() > 25 && box.red() < 80 && !isBlack(shot, centreX + 150, 40);
     })) << "no menu drawn";
     // Its frame is 168 x 34 from the click; the island, not the window beneath, shows round
     // its right-hand corners.
-    const QImage menu = Sway::screenshot();
-    EXPECT_TRUE(Sway::isBlack(menu, centreX + 167, 10) && Sway::isBlack(menu, centreX + 167, 43)) << "holes round the menu";
+    const QImage menu = compositor().screenshot();
+    EXPECT_TRUE(isBlack(menu, centreX + 167, 10) && isBlack(menu, centreX + 167, 43)) << "holes round the menu";
     pointer.click(centreX + 60, 27);
     const Program::Ended ended = island->finish();
     EXPECT_EQ(ended.status, 0);
 }
 
+// Mutter offers no layer shell: the island is an X11 window of its XWayland, over a
+// fullscreen Wayland window.
+class FallbackIslandTest : public WaylandIslandTest {
+    std::vector<std::string> compositors() const override { return { "mutter" }; }
+};
+
+std::unique_ptr<ChildProcess> fullscreenWindow()
+{
+    auto window = std::make_unique<ChildProcess>(std::vector<std::string> { TOVRINEL_BIN_DIR "/tovrinel-test-window", "full", "--fullscreen" });
+    EXPECT_TRUE(becomes([](const QImage& shot) { return isLight(shot, centreX, 17) && isLight(shot, 2, 2); })) << "no fullscreen window";
+    return window;
+}
+
+TEST_F(FallbackIslandTest, PlacedAtTheTopCentreAboveAFullscreenWaylandWindow)
+{
+    const auto full = fullscreenWindow();
+    const auto island = startIsland();
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
+TEST_F(FallbackIslandTest, HoverGrowsItAndLeavingShrinksIt)
+{
+    const auto full = fullscreenWindow();
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+    pointer.moveTo(centreX, 10);
+    EXPECT_TRUE(becomes(looksExpanded));
+    pointer.moveTo(centreX, 600);
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
 TEST(WaylandBackendChoice, AForcedChoiceThatCannotBeHadEndsWithStatusOneAndTheReason)
 {
+    if (!runsOn({ "sway" }))
+        GTEST_SKIP() << "once, on sway";
     struct Case {
         const char* backend;
         const char* waylandDisplay;
@@ -208,6 +262,8 @@ TEST(WaylandBackendChoice, AForcedChoiceThatCannotBeHadEndsWithStatusOneAndTheRe
 // On a compositor of its own, which then ends: the island says why and ends with status 1.
 TEST(WaylandCompositorGone, TheIslandEndsWithStatusOneAndTheReason)
 {
+    if (!runsOn({ "sway" }))
+        GTEST_SKIP() << "on a sway of its own, once";
     const std::string script = R"(out=$(mktemp)
 "$0" >"$out" 2>"$out.err" & island=$!
 until grep -q centered "$out"; do kill -0 $island 2>/dev/null || break; sleep 0.05; done
@@ -237,15 +293,43 @@ TEST_F(WaylandIslandTest, OneIslandPerDisplayEvenAfterTheFirstWasKilled)
     EXPECT_TRUE(third->running());
 }
 
+// The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall from
+// y 58. No client has a desktop entry: each shows the grey tile without icon. Two items, and a
+// click on the second, the one not active, activates it.
+void expectTwoItemsAndActivateTheSecond(Compositor& pointer, const std::string& second)
+{
+    constexpr int panelLeft = 530;
+    const auto itemX = [](int index) { return panelLeft + 12 + index * 60 + 26; };
+    constexpr int itemY = 58 + 18;
+    pointer.click(panelLeft + 287, 38);
+    EXPECT_TRUE(becomes([&](const QImage& shot) {
+        return !isBlack(shot, itemX(0), itemY) && !isBlack(shot, itemX(1), itemY) && isBlack(shot, itemX(2), itemY);
+    })) << "not two items";
+    pointer.click(itemX(1), itemY);
+    EXPECT_TRUE(eventually([&] { return compositor().focusedAppId() == second; })) << compositor().focusedAppId();
+    pointer.moveTo(centreX, 600);
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
+TEST_F(WaylandIslandTest, TheAppsTabListsTheWaylandClientsActiveFirstAndAClickActivatesOne)
+{
+    const auto alpha = terminal("alpha");
+    const auto beta = terminal("beta"); // focused last: the active one
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+    pointer.moveTo(centreX, 10);
+    ASSERT_TRUE(becomes(looksExpanded));
+    expectTwoItemsAndActivateTheSecond(pointer, "alpha");
+}
+
 // Native windows and XWayland's X11 clients in one list, each once, the active one first.
-TEST_F(WaylandIslandTest, TheAppsTabListsWaylandAndX11ClientsActiveFirstAndAClickActivatesEither)
+TEST_F(SwayIslandTest, TheAppsTabListsX11ClientsBesideWaylandOnesAndAClickActivatesEither)
 {
     struct Case {
         const char* first;
         const char* active; // started last, so focused: listed first
     };
     const Case cases[] = {
-        { "alpha", "beta" },
         { "alpha", xClientClass },
         { xClientClass, "alpha" },
     };
@@ -258,22 +342,7 @@ TEST_F(WaylandIslandTest, TheAppsTabListsWaylandAndX11ClientsActiveFirstAndAClic
         ASSERT_TRUE(becomes(looksCollapsed));
         pointer.moveTo(centreX, 10);
         ASSERT_TRUE(becomes(looksExpanded));
-
-        // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall
-        // from y 58. No client has a desktop entry: each shows the grey tile without icon.
-        constexpr int panelLeft = 530;
-        const auto itemX = [](int index) { return panelLeft + 12 + index * 60 + 26; };
-        constexpr int itemY = 58 + 18;
-        pointer.click(panelLeft + 287, 38);
-        EXPECT_TRUE(becomes([&](const QImage& shot) {
-            return !Sway::isBlack(shot, itemX(0), itemY) && !Sway::isBlack(shot, itemX(1), itemY) && Sway::isBlack(shot, itemX(2), itemY);
-        })) << "not two items";
-
-        // The second item is the one not active, which a click activates.
-        pointer.click(itemX(1), itemY);
-        EXPECT_TRUE(eventually([&] { return Sway::focusedAppId() == c.first; })) << Sway::focusedAppId();
-        pointer.moveTo(centreX, 600);
-        ASSERT_TRUE(becomes(looksCollapsed));
+        expectTwoItemsAndActivateTheSecond(pointer, c.first);
     }
 }
 
@@ -301,7 +370,7 @@ Detail detail(const QImage& shot, QRect area)
     return found;
 }
 
-TEST_F(WaylandIslandTest, CrispAtScaleTwo)
+TEST_F(SwayIslandTest, CrispAtScaleTwo)
 {
     const auto below = terminal("below");
     const auto island = startIsland();
@@ -317,7 +386,7 @@ TEST_F(WaylandIslandTest, CrispAtScaleTwo)
         // Moved again each time: sway may still be laying out the rescaled output.
         pointer.moveTo(360, 10 + moves++ % 2);
         const QImage shot = Sway::screenshot("HEADLESS-1");
-        if (shot.width() != 1440 || !Sway::isBlack(shot, 2 * 360, 2 * 125))
+        if (shot.width() != 1440 || !isBlack(shot, 2 * 360, 2 * 125))
             return false; // not open yet
         seen = detail(shot, tabBar);
         return seen.sharpestStep > 170 && seen.mixedBlocks >= 20;
@@ -330,7 +399,7 @@ TEST_F(WaylandIslandTest, CrispAtScaleTwo)
 
 // Last, as it leaves a second output behind. Sway 1.7 can neither unplug nor disable a
 // headless output: outputs unplugged for real are the nested cases' below.
-TEST_F(WaylandIslandTest, FollowsOutputsAddedAndChanged)
+TEST_F(SwayIslandTest, FollowsOutputsAddedAndChanged)
 {
     const auto below = terminal("below");
     const auto island = startIsland();
@@ -344,13 +413,13 @@ TEST_F(WaylandIslandTest, FollowsOutputsAddedAndChanged)
     ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1280x720"));
     EXPECT_EQ(island->nextLine(), "[Tovrinel] centered panel=(450.0, 568.0, 380.0, 152.0) screenMidX=640.0");
     EXPECT_TRUE(becomes([](const QImage& shot) {
-        return Sway::isBlack(shot, 640 - 70, 17) && Sway::isBlack(shot, 640 + 70, 17) && Sway::isLight(shot, 640 - 100, 17);
+        return isBlack(shot, 640 - 70, 17) && isBlack(shot, 640 + 70, 17) && isLight(shot, 640 - 100, 17);
     })) << "not at the top centre of the changed output";
     ASSERT_TRUE(Sway::command("output HEADLESS-1 mode 1440x900"));
     EXPECT_EQ(island->nextLine(), placement);
 }
 
-// On a sway nested in the harness's (with-sway's TOVRINEL_SWAY_NESTED), whose outputs are
+// On a sway nested in the harness's (with-wayland's TOVRINEL_SWAY_NESTED), whose outputs are
 // 1280 x 720 windows of the outer sway, side by side: closing one unplugs the output, and its
 // wl_output global goes. The outputs are light; the island on one is at x 450 to 830.
 class WaylandOutputsUnplugged : public ::testing::Test {
@@ -368,7 +437,7 @@ protected:
         while (Sway::outputs().size() < 2)
             ASSERT_TRUE(addOutput());
         ASSERT_EQ(Sway::outputs().size(), 2u);
-        ASSERT_TRUE(pointer.isReady());
+        ASSERT_TRUE(compositor().pointerReady());
         pointer.setLayout(2 * outputWidth, 720);
         pointer.moveTo(outputMidX, 600);
     }
@@ -389,7 +458,7 @@ protected:
 
     static std::unique_ptr<Program> startIsland() { return islandPlacedBy(placement); }
 
-    VirtualPointer pointer { 2 * outputWidth, 720 };
+    Compositor& pointer = compositor();
 };
 
 // Collapsed or open when its output goes: either way it comes back on the other one, placed
@@ -402,21 +471,21 @@ TEST_F(WaylandOutputsUnplugged, TheIslandOnAnUnpluggedOutputMovesToTheRemainingO
         ASSERT_EQ(outputs.size(), 2u);
         const auto island = startIsland();
         // The first announced output stands in for the primary one.
-        ASSERT_TRUE(becomes(collapsedAt(outputMidX), outputs[0]));
+        ASSERT_TRUE(becomesOn(collapsedAt(outputMidX), outputs[0]));
         if (open) {
             pointer.moveTo(outputMidX, 10);
-            ASSERT_TRUE(becomes(expandedAt(outputMidX), outputs[0]));
+            ASSERT_TRUE(becomesOn(expandedAt(outputMidX), outputs[0]));
         }
 
         ASSERT_TRUE(unplug(outputs[0]));
         EXPECT_EQ(island->nextLine(), placement);
         pointer.setLayout(outputWidth, 720); // the other output, now alone at the origin
         pointer.moveTo(outputMidX, 600);
-        EXPECT_TRUE(becomes(collapsedAt(outputMidX), outputs[1]));
+        EXPECT_TRUE(becomesOn(collapsedAt(outputMidX), outputs[1]));
         pointer.moveTo(outputMidX, 10);
-        EXPECT_TRUE(becomes(expandedAt(outputMidX), outputs[1]));
+        EXPECT_TRUE(becomesOn(expandedAt(outputMidX), outputs[1]));
         pointer.moveTo(outputMidX, 600);
-        EXPECT_TRUE(becomes(collapsedAt(outputMidX), outputs[1]));
+        EXPECT_TRUE(becomesOn(collapsedAt(outputMidX), outputs[1]));
         EXPECT_TRUE(island->running());
 
         ASSERT_TRUE(addOutput());
@@ -433,7 +502,7 @@ TEST_F(WaylandOutputsUnplugged, WithEveryOutputGoneItWaitsAndComesBackOnTheNextO
 
     ASSERT_TRUE(addOutput());
     EXPECT_EQ(island->nextLine(), placement);
-    EXPECT_TRUE(becomes(collapsedAt(outputMidX), Sway::outputs().at(0)));
+    EXPECT_TRUE(becomesOn(collapsedAt(outputMidX), Sway::outputs().at(0)));
 }
 
 } // namespace
