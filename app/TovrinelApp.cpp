@@ -113,6 +113,25 @@ SideStart startOnTheSide(bool onX11)
     return started;
 }
 
+// Qt ends the process with an abort, and a core dump, when it cannot open the display; an
+// island with no display to show on says so and exits with status 1 instead. Everything else
+// goes to Qt's own output.
+QtMessageHandler qtOutput = nullptr;
+
+void exitWhenQtCannotStart(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        qtOutput(type, context, message);
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+        std::fprintf(stderr, "tovrinel: cannot open the X display \"%s\"\n", display);
+    else
+        std::fprintf(stderr, "tovrinel: no display to show the island on: neither WAYLAND_DISPLAY nor DISPLAY is set\n");
+    std::_Exit(1);
+}
+
 } // namespace tovrinel
 
 int main(int argc, char** argv)
@@ -162,7 +181,9 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char name[] = "tovrinel";
     char* qtArgv[] = { name, nullptr };
+    tovrinel::qtOutput = qInstallMessageHandler(tovrinel::exitWhenQtCannotStart);
     QApplication app(qtArgc, qtArgv);
+    qInstallMessageHandler(tovrinel::qtOutput);
     tovrinel::SideStart started = side.get();
     if (started.silentBus)
         qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/accessibility-bus");

@@ -113,3 +113,23 @@ TEST(OneIslandPerScreen, OfIslandsStartedTogetherExactlyOneStays)
     EXPECT_EQ(placed, 1);
     EXPECT_EQ(steppedAside, 3);
 }
+
+// No screen to claim: the reason and status 1, rather than Qt's abort.
+TEST(OneIslandPerScreen, WithoutADisplayToOpenItSaysSoAndExitsWithStatusOne)
+{
+    struct Case {
+        std::optional<std::string> display;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { ":9817", "tovrinel: cannot open the X display \":9817\"\n" }, // nothing listens there
+        { std::nullopt, "tovrinel: no display to show the island on: neither WAYLAND_DISPLAY nor DISPLAY is set\n" },
+    };
+    for (const Case& c : cases) {
+        const Program::Ended ended = run(Invocation {
+            TOVRINEL_BIN_DIR "/tovrinel", {}, { { "DISPLAY", c.display }, { "WAYLAND_DISPLAY", std::nullopt }, { "TOVRINEL_BACKEND", std::nullopt } } });
+        EXPECT_EQ(ended.status, 1) << c.reason;
+        EXPECT_EQ(ended.out, "");
+        EXPECT_TRUE(ended.err.ends_with(c.reason)) << ended.err;
+    }
+}
