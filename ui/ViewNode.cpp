@@ -1,6 +1,7 @@
 #include "ui/ViewNode.h"
 
 #include "ui/View.h"
+#include "ui/paint/Layer.h"
 
 #include <QPainter>
 
@@ -8,7 +9,32 @@ namespace tovrinel::ui {
 
 void ViewNode::placeChildren(LayoutNode&, const LayoutContext&) const { }
 
+namespace {
+// Whether two of the children draw into the same device pixel, as far as their paint bounds
+// tell: children that only meet inside a pixel both cover part of it.
+bool childrenMeet(const QTransform& toDevice, const std::vector<LayoutNode>& children)
+{
+    if (children.size() < 2)
+        return false;
+    std::vector<QRect> pixels;
+    pixels.reserve(children.size());
+    for (const LayoutNode& child : children) {
+        const QRect covered = toDevice.mapRect(child.view->paintBounds(child)).toAlignedRect();
+        if (covered.isEmpty())
+            continue;
+        for (const QRect& other : pixels) {
+            if (other.intersects(covered))
+                return true;
+        }
+        pixels.push_back(covered);
+    }
+    return false;
+}
+} // namespace
+
 void ViewNode::paint(const PaintContext& context, const LayoutNode& node) const { paintChildren(context, node); }
+
+void ViewNode::paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const { paintChildrenFaded(context, node, opacity); }
 
 QRectF ViewNode::paintBounds(const LayoutNode& node) const
 {
@@ -55,6 +81,35 @@ void ViewNode::paintChildren(const PaintContext& context, const LayoutNode& node
         child.view->paint(context, child);
     if (transformed)
         painter.restore();
+}
+
+void ViewNode::paintChildrenFaded(const PaintContext& context, const LayoutNode& node, double opacity) const
+{
+    QPainter& painter = context.p();
+    const QTransform transform = childTransform(node);
+    if (childrenMeet(transform * painter.deviceTransform(), node.children)) {
+        ui::paintFaded(context, paintBounds(node), opacity, [&](const PaintContext& layer) { paintChildren(layer, node); });
+        return;
+    }
+    const bool transformed = !transform.isIdentity();
+    if (transformed) {
+        painter.save();
+        painter.setTransform(transform, true);
+    }
+    for (const LayoutNode& child : node.children)
+        child.view->paintFaded(context, child, opacity);
+    if (transformed)
+        painter.restore();
+}
+
+void ViewNode::paintInFadedLayer(const PaintContext& context, const LayoutNode& node, double opacity) const
+{
+    ui::paintFaded(context, paintBounds(node), opacity, [&](const PaintContext& layer) { paint(layer, node); });
+}
+
+void ViewNode::paintAtOpacity(const PaintContext& context, const LayoutNode& node, double opacity) const
+{
+    drawAtOpacity(context.p(), opacity, [&] { paint(context, node); });
 }
 
 bool ViewNode::hitTestChildren(const LayoutNode& node, QPointF point, HitPath& path) const

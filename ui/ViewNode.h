@@ -41,6 +41,12 @@ public:
     // caller's and stay so on return.
     virtual void paint(const PaintContext& context, const LayoutNode& node) const;
 
+    // Paint pass at a group opacity: draws the view as one picture faded by `opacity` (below
+    // 1), as a layer of its drawing composited at that opacity would show it. The default is
+    // for views that only draw their children; a view that draws anything itself overrides
+    // both this and paint.
+    virtual void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const;
+
     // Where the view draws, in the coordinates it paints in (for offscreen effects).
     virtual QRectF paintBounds(const LayoutNode& node) const;
 
@@ -72,6 +78,15 @@ protected:
     // The common pieces for subclasses.
     static void placeChild(LayoutNode& node, const View& child, const QRectF& frame, const LayoutContext& context);
     void paintChildren(const PaintContext& context, const LayoutNode& node) const;
+    // The children as one picture at the opacity. Where no two of them touch the same device
+    // pixel, fading each on its own gives the same pixels, and the faint drawing goes
+    // straight onto the painter; otherwise they are drawn opaque into one layer first.
+    void paintChildrenFaded(const PaintContext& context, const LayoutNode& node, double opacity) const;
+    // The view's own drawing as one picture at the opacity, through a layer.
+    void paintInFadedLayer(const PaintContext& context, const LayoutNode& node, double opacity) const;
+    // For a view that draws one thing which cannot overlap itself (a filled outline, one
+    // picture): its pixels at the painter's opacity are those of the faded group.
+    void paintAtOpacity(const PaintContext& context, const LayoutNode& node, double opacity) const;
     bool hitTestChildren(const LayoutNode& node, QPointF point, HitPath& path) const;
 };
 

@@ -3,7 +3,9 @@
 #include "ui/RenderCaches.h"
 #include "ui/View.h"
 #include "ui/host/ViewTree.h"
+#include "ui/input/Button.h"
 #include "ui/layout/Stack.h"
+#include "ui/paint/Layer.h"
 #include "ui/paint/Shape.h"
 #include "ui/text/SymbolImage.h"
 #include "ui/text/Text.h"
@@ -11,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 using namespace tovrinel::ui;
 
@@ -51,6 +57,31 @@ const LayoutNode* firstText(const LayoutNode& node)
 View card() { return color(Qt::white).frame(30, 10).frame(FrameBounds { .maxWidth = unbounded }, Alignment::leading); }
 
 int alphaAt(const QImage& image, int x, int y) { return qAlpha(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]); }
+
+// The place of the first button in the tree, to draw it held down.
+std::optional<std::uint64_t> firstButton(const LayoutNode& node)
+{
+    if (dynamic_cast<const Button*>(node.view))
+        return node.identity;
+    for (const LayoutNode& child : node.children)
+        if (const auto found = firstButton(child))
+            return found;
+    return std::nullopt;
+}
+
+// The largest difference in any channel of any pixel, premultiplied.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max({ largest, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])), std::abs(qBlue(p[x]) - qBlue(q[x])),
+                std::abs(qAlpha(p[x]) - qAlpha(q[x])) });
+    }
+    return largest;
+}
 
 } // namespace
 
@@ -225,6 +256,67 @@ TEST(GroupOpacity, OverlappingPartsFadeAsOnePicture)
     const QImage shown = ViewTree(pill, { 40, 20 }).render(1);
     EXPECT_NEAR(alphaAt(shown, 20, 10), 128, 1);
     EXPECT_NEAR(alphaAt(shown, 2, 2), 128, 1);
+}
+
+TEST(GroupOpacity, AFadedTreeShowsWhatItsLayerComposited)
+{
+    // However a faded tree is drawn (the opacity passed down to parts that cannot overlap,
+    // straight onto the painter where a part draws once, layers where parts overlap), it
+    // shows what its opaque drawing shows in one layer composited at the opacity.
+    QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            picture.setPixel(x, y, qRgba(x * 16, y * 16, 128, 255));
+    const QColor blue(40, 90, 250, 200);
+    const QColor pale = QColor::fromRgbF(1, 1, 1, 0.45f);
+    const Shape pill = Shape::capsule(CornerStyle::continuous);
+    const View label = hstack(VerticalAlignment::center, 4, { symbolImage("music.note").font(Font::system(10, QFont::DemiBold)), text("Music").font(Font::system(11)) });
+    struct Case {
+        const char* name;
+        View view;
+    };
+    for (const Case& c : {
+             Case { "apart", hstack(VerticalAlignment::center, 3, { color(blue).frame(10, 10), pill.fill(pale).frame(20, 10), color(Qt::red).frame(7.3, 9) }) },
+             Case { "within a pixel of each other", hstack(VerticalAlignment::center, 0.2, { color(blue).frame(10.1, 10), color(Qt::red).frame(10, 10) }) },
+             Case { "overlapping", color(blue).frame(30, 16).overlay(color(Qt::red).frame(10, 10), Alignment::topLeading) },
+             Case { "stroked", pill.stroke(blue, 3).frame(40, 16) },
+             Case { "filled and stroked", pill.fill(Qt::red).frame(40, 16).overlay(pill.stroke(pale, 2)) },
+             Case { "texts", vstack(HorizontalAlignment::leading, 2, { text("AVATAR fiffy Type").font(Font::system(13, QFont::DemiBold)), text("Way jolly").font(Font::system(11)).foregroundStyle(pale) }) },
+             Case { "heavy symbol", symbolImage("play.fill").font(Font::system(20, QFont::Bold)).foregroundStyle(blue) },
+             Case { "image", image(picture, 1, ContentMode::fill).frame(30, 20) },
+             Case { "clipped image", image(picture, 1, ContentMode::fill).frame(24, 24).clipShape(Shape::roundedRectangle(6, CornerStyle::continuous)) },
+             Case { "clipped symbol", symbolImage("pause.fill").frame(24, 24).background(color(pale)).clipShape(Shape::roundedRectangle(6)) },
+             Case { "shadow", color(blue).frame(20, 10).shadow(QColor(0, 0, 0, 160), 4, 0, 2).padding(8) },
+             Case { "pill behind its label", label.padding(6).background(pill.fill(pale)) },
+             Case { "button pressed", hstack(VerticalAlignment::center, 6, { button(label.background(color(blue)), [] {}), text("beside") }) },
+             Case { "faded inside", hstack(VerticalAlignment::center, 4, { color(blue).frame(10, 10).overlay(color(Qt::red).frame(5, 5)).opacity(0.6), text("x") }) },
+             Case { "scaled", label.padding(4).background(pill.fill(blue)).scaleEffect(0.83, 0.71) },
+         }) {
+        for (const double dpr : { 1.0, 2.0 }) {
+            const QSizeF canvas(120, 40);
+            // Off the pixel grid, where parts apart in points can still share a pixel.
+            const View placed = c.view.padding(EdgeInsets { .top = 3.3, .leading = 5.7 }).frame(canvas.width(), canvas.height(), Alignment::topLeading);
+            const double opacity = 0.4;
+
+            // The picture of the layer: the tree drawn as ViewTree::paint draws it, but
+            // opaque into one layer composited at the opacity.
+            RenderCaches caches;
+            const ViewTree opaque(placed, canvas, &caches);
+            QImage expected(int(canvas.width() * dpr), int(canvas.height() * dpr), QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(dpr);
+            expected.fill(Qt::transparent);
+            {
+                QPainter painter(&expected);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+                painter.setClipRect(QRectF(QPointF(0, 0), canvas));
+                const LayoutNode& root = opaque.root();
+                paintFaded(PaintContext { &painter, &caches, firstButton(root) }, root.view->paintBounds(root), opacity,
+                    [&](const PaintContext& layer) { root.view->paint(layer, root); });
+            }
+            const ViewTree faded(placed.opacity(opacity), canvas);
+            EXPECT_LE(largestDifference(faded.render(dpr, firstButton(faded.root())), expected), 2) << c.name << ", x" << dpr;
+        }
+    }
 }
 
 TEST(Caches, AnImageIsScaledOnceForItsPixelsAndDroppedWhenNoLongerShown)

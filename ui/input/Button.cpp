@@ -1,7 +1,5 @@
 #include "ui/input/Button.h"
 
-#include "ui/paint/Layer.h"
-
 namespace tovrinel::ui {
 
 void Button::paint(const PaintContext& context, const LayoutNode& node) const
@@ -10,7 +8,12 @@ void Button::paint(const PaintContext& context, const LayoutNode& node) const
         paintChildren(context, node);
         return;
     }
-    paintFaded(context, paintBounds(node), pressedOpacity, [&](const PaintContext& layer) { paintChildren(layer, node); });
+    paintChildrenFaded(context, node, pressedOpacity);
+}
+
+void Button::paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const
+{
+    paintChildrenFaded(context, node, context.pressed == node.identity ? opacity * pressedOpacity : opacity);
 }
 
 } // namespace tovrinel::ui

@@ -12,6 +12,7 @@ public:
     using TapHandler::TapHandler;
 
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
 
     static constexpr double pressedOpacity = 0.55;
 };

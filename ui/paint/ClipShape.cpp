@@ -25,33 +25,38 @@ const LayoutNode* soleImage(const LayoutNode& node)
 }
 } // namespace
 
-void ClipShape::paint(const PaintContext& context, const LayoutNode& node) const
+void ClipShape::paint(const PaintContext& context, const LayoutNode& node) const { paintClipped(context, node, 1); }
+
+void ClipShape::paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const { paintClipped(context, node, opacity); }
+
+void ClipShape::paintClipped(const PaintContext& context, const LayoutNode& node, double opacity) const
 {
     const QPainterPath shape = shape_.path(node.frame);
     if (const LayoutNode* image = soleImage(node)) {
-        static_cast<const ImageView*>(image->view)->paintClipped(context, *image, shape);
+        // One fill with the picture as its brush.
+        drawAtOpacity(context.p(), opacity, [&] { static_cast<const ImageView*>(image->view)->paintClipped(context, *image, shape); });
         return;
     }
     const QRectF bounds = paintBounds(node);
-    paintInLayer(context, bounds,
-        [&](const PaintContext& layer) {
-            paintChildren(layer, node);
-            // Everything outside the shape is taken away; the even-odd ring between the
-            // bounds and the shape has the shape's antialiased edge on its inside.
-            QPainterPath outside = shape;
-            outside.addRect(bounds.adjusted(-1, -1, 1, 1));
-            outside.setFillRule(Qt::OddEvenFill);
-            QPainter& p = layer.p();
-            p.save();
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            p.fillPath(outside, Qt::black);
-            p.restore();
-        },
-        [](QPainter& painter, const QImage& picture, QPointF at) { painter.drawImage(at, picture); });
+    ui::paintFaded(context, bounds, opacity, [&](const PaintContext& layer) {
+        paintChildren(layer, node);
+        // Everything outside the shape is taken away; the even-odd ring between the
+        // bounds and the shape has the shape's antialiased edge on its inside.
+        QPainterPath outside = shape;
+        outside.addRect(bounds.adjusted(-1, -1, 1, 1));
+        outside.setFillRule(Qt::OddEvenFill);
+        QPainter& p = layer.p();
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        p.fillPath(outside, Qt::black);
+        p.restore();
+    });
 }
 
-QRectF ClipShape::paintBounds(const LayoutNode& node) const { return Modifier::paintBounds(node) & shape_.path(node.frame).boundingRect(); }
+// Every shape stays within the rectangle it is fitted to, so the frame bounds it without
+// building its outline.
+QRectF ClipShape::paintBounds(const LayoutNode& node) const { return Modifier::paintBounds(node) & node.frame.normalized(); }
 
 bool ClipShape::hitTest(const LayoutNode& node, QPointF point, HitPath& path) const
 {

@@ -13,10 +13,14 @@ public:
     ClipShape(View content, Shape shape) : Modifier(std::move(content)), shape_(shape) {}
 
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    // What shows through the shape is one picture already; it is put down faded.
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
     QRectF paintBounds(const LayoutNode& node) const override;
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
 
 private:
+    void paintClipped(const PaintContext& context, const LayoutNode& node, double opacity) const;
+
     Shape shape_;
 };
 

@@ -19,6 +19,7 @@ public:
 
     QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { paintAtOpacity(context, node, opacity); }
     // Draws only what falls inside `shape` (in the view's coordinates), antialiased: the
     // scaled copy fills the shape as a brush, so no layer is needed to clip it.
     void paintClipped(const PaintContext& context, const LayoutNode& node, const QPainterPath& shape) const;

@@ -46,4 +46,12 @@ void paintFaded(const PaintContext& context, const QRectF& bounds, double opacit
     });
 }
 
+void drawAtOpacity(QPainter& painter, double opacity, const std::function<void()>& draw)
+{
+    const double before = painter.opacity();
+    painter.setOpacity(before * opacity);
+    draw();
+    painter.setOpacity(before);
+}
+
 } // namespace tovrinel::ui

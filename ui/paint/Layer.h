@@ -22,4 +22,8 @@ void paintInLayer(const PaintContext& context, const QRectF& bounds, const std::
 // they do when opaque, and only the whole fades.
 void paintFaded(const PaintContext& context, const QRectF& bounds, double opacity, const std::function<void(const PaintContext&)>& draw);
 
+// Draws with `draw` straight onto the painter at the opacity, which gives the pixels of
+// paintFaded only where `draw` covers no pixel twice.
+void drawAtOpacity(QPainter& painter, double opacity, const std::function<void()>& draw);
+
 } // namespace tovrinel::ui

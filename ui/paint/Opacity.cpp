@@ -1,7 +1,5 @@
 #include "ui/paint/Opacity.h"
 
-#include "ui/paint/Layer.h"
-
 #include <algorithm>
 
 namespace tovrinel::ui {
@@ -26,7 +24,13 @@ void Opacity::paint(const PaintContext& context, const LayoutNode& node) const
         paintChildren(context, node);
         return;
     }
-    paintFaded(context, paintBounds(node), value_, [&](const PaintContext& layer) { paintChildren(layer, node); });
+    paintChildrenFaded(context, node, value_);
+}
+
+void Opacity::paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const
+{
+    if (value_ > 0)
+        paintChildrenFaded(context, node, value_ * opacity);
 }
 
 } // namespace tovrinel::ui

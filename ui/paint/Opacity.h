@@ -13,6 +13,8 @@ public:
     Opacity(View content, double value);
 
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    // A faded group inside a faded group is one picture at the product of the two.
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
 
 private:
     double value_;

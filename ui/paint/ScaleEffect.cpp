@@ -27,6 +27,12 @@ void ScaleEffect::paint(const PaintContext& context, const LayoutNode& node) con
         paintChildren(context, node);
 }
 
+void ScaleEffect::paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const
+{
+    if (isFinite())
+        paintChildrenFaded(context, node, opacity);
+}
+
 bool ScaleEffect::hitTest(const LayoutNode& node, QPointF point, HitPath& path) const
 {
     return isFinite() && Modifier::hitTest(node, point, path);

@@ -12,6 +12,7 @@ public:
     ScaleEffect(View content, double x, double y, UnitPoint anchor);
 
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
     QTransform childTransform(const LayoutNode& node) const override;

@@ -18,6 +18,8 @@ public:
     Shadow(View content, QColor color, double radius, QPointF offset);
 
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    // The shadow lies under the drawing, so the two fade together through a layer.
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { paintInFadedLayer(context, node, opacity); }
     QRectF paintBounds(const LayoutNode& node) const override;
 
 private:

@@ -35,7 +35,9 @@ void ShapeView::paint(const PaintContext& context, const LayoutNode& node) const
 
 QRectF ShapeView::paintBounds(const LayoutNode& node) const
 {
-    const double reach = isStroke() && !drawsNothing() ? *lineWidth_ / 2 : 0;
+    if (drawsNothing())
+        return {};
+    const double reach = isStroke() ? *lineWidth_ / 2 : 0;
     return node.frame.adjusted(-reach, -reach, reach, reach);
 }
 

@@ -17,6 +17,8 @@ public:
 
     QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    // One fill of one outline (a stroke's ring included): no part of it covers another.
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { paintAtOpacity(context, node, opacity); }
     QRectF paintBounds(const LayoutNode& node) const override;
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;

@@ -22,6 +22,9 @@ public:
 
     QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    // The glyph and the outline that makes it heavier are one picture in the caches, drawn
+    // with one call.
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { paintAtOpacity(context, node, opacity); }
     QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;

@@ -20,11 +20,24 @@ QSizeF Text::sizeThatFits(ProposedSize proposal, const LayoutContext& context) c
     return context.caches().text(text_, context.environment(), widthOffered(proposal.width)).size();
 }
 
-void Text::paint(const PaintContext& context, const LayoutNode& node) const
+void Text::paint(const PaintContext& context, const LayoutNode& node) const { draw(context, node, node.environment.foreground); }
+
+void Text::paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const
+{
+    if (context.caches->text(text_, node.environment, node.frame.width()).glyphsOverlap()) {
+        paintInFadedLayer(context, node, opacity);
+        return;
+    }
+    QColor color = node.environment.foreground;
+    color.setAlphaF(float(color.alphaF() * opacity));
+    draw(context, node, color);
+}
+
+void Text::draw(const PaintContext& context, const LayoutNode& node, const QColor& color) const
 {
     // Laid out again for the width it was given, which the measure pass already made.
     const TextLayout& layout = context.caches->text(text_, node.environment, node.frame.width());
-    layout.draw(context.p(), node.frame.topLeft(), node.environment.foreground);
+    layout.draw(context.p(), node.frame.topLeft(), color);
 }
 
 bool Text::hitTest(const LayoutNode& node, QPointF point, HitPath& path) const

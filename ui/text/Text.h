@@ -18,11 +18,16 @@ public:
 
     QSizeF sizeThatFits(ProposedSize proposal, const LayoutContext& context) const override;
     void paint(const PaintContext& context, const LayoutNode& node) const override;
+    // Glyphs that sit beside each other fade as the run in a fainter colour (the painter's
+    // own opacity would send them down a far slower path); overlapping ones need a layer.
+    void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
     QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
 
 private:
+    void draw(const PaintContext& context, const LayoutNode& node, const QColor& color) const;
+
     QString text_;
 };
 

@@ -1,7 +1,9 @@
 #include "ui/text/TextLayout.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextOption>
 
 #include <algorithm>
@@ -108,6 +110,31 @@ bool TextLayout::shape(const QString& text, const QFont& font, std::optional<dou
 }
 
 QString TextLayout::shownText() const { return layout_->text(); }
+
+bool TextLayout::glyphsOverlap() const
+{
+    if (glyphsOverlap_)
+        return *glyphsOverlap_;
+    std::vector<QRectF> boxes;
+    for (const QGlyphRun& run : layout_->glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QRectF box = font.boundingRect(glyphs[i]).translated(positions[i]);
+            if (!box.isEmpty())
+                boxes.push_back(box);
+        }
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    bool overlap = false;
+    for (std::size_t i = 0; i < boxes.size() && !overlap; ++i) {
+        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].left() < boxes[i].right() && !overlap; ++j)
+            overlap = boxes[i].intersects(boxes[j]);
+    }
+    glyphsOverlap_ = overlap;
+    return overlap;
+}
 
 void TextLayout::draw(QPainter& painter, QPointF origin, const QColor& color) const
 {

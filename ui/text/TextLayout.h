@@ -31,6 +31,10 @@ public:
 
     void draw(QPainter& painter, QPointF origin, const QColor& color) const;
 
+    // Whether the ink of two glyphs may cover the same spot: their boxes intersect, as with
+    // overhanging and kerned pairs ("ff", "Ty"). Worked out on first use.
+    bool glyphsOverlap() const;
+
 private:
     // Lines of `text` in `font` wrapped at `width`, at most `limit` of them; true when all
     // of the text found room.
@@ -39,6 +43,7 @@ private:
     std::unique_ptr<QTextLayout> layout_;
     QSizeF size_;
     double scale_ = 1;
+    mutable std::optional<bool> glyphsOverlap_;
 };
 
 } // namespace tovrinel::ui
