@@ -64,6 +64,9 @@ void NotchPanelController::show()
     x11_->applyPanelHints();
     compositor_ = new CompositingManagerWatch(*panel_->windowHandle(), panel_.get());
     QObject::connect(compositor_, &CompositingManagerWatch::compositingChanged, panel_.get(), [this] { updateBoundingShape(); });
+    // A window manager that composites and is started (or restarted) after the island may
+    // never paint a window that was already there.
+    QObject::connect(compositor_, &CompositingManagerWatch::compositorStarted, panel_.get(), [this] { x11_->introduceToCompositor(); });
     // Shaped at device pixels: at a fractional point the pointer is hit-tested exactly there.
     QObject::connect(hosting_, &ui::HostingView::pointerSensitiveRegionChanged, panel_.get(),
         [this] { x11_->setInputShape(hosting_->pointerSensitivePixels()); });

@@ -34,6 +34,11 @@ X11KeepAbove::X11KeepAbove(unsigned window)
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     readTree();
     readManager();
+    if (auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr)) {
+        x_ = geometry->x;
+        y_ = geometry->y;
+        std::free(geometry);
+    }
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
     readEvents(); // what came with the replies
@@ -135,6 +140,10 @@ bool X11KeepAbove::apply(const xcb_generic_event_t* event)
         const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         const auto below = e->above_sibling == XCB_NONE ? std::nullopt : std::optional<X11StackingOrder::Window>(e->above_sibling);
         stacking_.configured(e->window, below, e->override_redirect);
+        if (e->window == window_) {
+            x_ = e->x;
+            y_ = e->y;
+        }
         return true;
     }
     case XCB_CIRCULATE_NOTIFY: {
@@ -155,6 +164,14 @@ bool X11KeepAbove::apply(const xcb_generic_event_t* event)
     default:
         return false;
     }
+}
+
+void X11KeepAbove::reparentInPlace()
+{
+    if (!root_)
+        return;
+    xcb_reparent_window(connection_, window_, root_, int16_t(x_), int16_t(y_));
+    xcb_flush(connection_);
 }
 
 void X11KeepAbove::stayAbove()

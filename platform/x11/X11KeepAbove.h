@@ -23,6 +23,12 @@ public:
     X11KeepAbove(const X11KeepAbove&) = delete;
     X11KeepAbove& operator=(const X11KeepAbove&) = delete;
 
+    // Reparents the window onto the root it is on, where it is: the server unmaps and maps
+    // it again, on top, and says so. A compositing manager that learns of override-redirect
+    // windows only as they are created or reparented onto the root (xfwm4's, started after
+    // the window) takes it in then.
+    void reparentInPlace();
+
 private:
     void readTree();
     void readManager();
@@ -36,6 +42,7 @@ private:
     unsigned checkAtom_ = 0;
     unsigned idMask_ = 0;
     unsigned managerBase_ = 0; // the identifier base of the window manager's client, if one runs
+    int x_ = 0, y_ = 0; // the window's position, as the server last reported it
     X11StackingOrder stacking_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -124,6 +124,12 @@ void X11PanelWindow::setBoundingShape(const std::optional<QRegion>& region)
     xcb_flush(connection_);
 }
 
+void X11PanelWindow::introduceToCompositor()
+{
+    if (keepAbove_)
+        keepAbove_->reparentInPlace();
+}
+
 void X11PanelWindow::setShape(int kind, const QRegion& region, double scale)
 {
     std::vector<xcb_rectangle_t> rectangles;

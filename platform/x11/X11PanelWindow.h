@@ -39,6 +39,9 @@ public:
     void setInputShape(const QRegion& pixels);
     // What of the window is shown at all; nothing means all of it.
     void setBoundingShape(const std::optional<QRegion>& region);
+    // Shows the window to a compositing manager that started after it (see
+    // X11KeepAbove::reparentInPlace).
+    void introduceToCompositor();
 
 private:
     void setShape(int kind, const QRegion& region, double scale);
