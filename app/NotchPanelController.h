@@ -40,6 +40,7 @@ private:
     void screensChanged();
     void watchScreen(QScreen* screen);
     void updateBoundingShape();
+    bool shapeIsGrowing() const;
 
     LinuxPorts platform_;
     IslandModel model_;

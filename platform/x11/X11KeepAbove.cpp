@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h> // xcb_poll_for_reply
 
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,7 @@ void X11KeepAbove::readEvents()
             changed = apply(event) || changed;
             std::free(event);
         }
+        readPointerAnswer(); // reading the events reads the replies that came with them
         if (!changed)
             return;
         stayAbove();
@@ -108,6 +110,13 @@ void X11KeepAbove::readEvents()
 
 bool X11KeepAbove::apply(const xcb_generic_event_t* event)
 {
+    // Every event tells which of our requests the server had done by then: once it is past
+    // the restacking, where the window went is in the events (its own ConfigureNotify).
+    bool restacked = false;
+    if (restacking_ && int32_t(event->full_sequence - *restacking_) >= 0) {
+        restacking_.reset();
+        restacked = true;
+    }
     switch (event->response_type & 0x7f) {
     case XCB_CREATE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
@@ -153,7 +162,7 @@ bool X11KeepAbove::apply(const xcb_generic_event_t* event)
     }
     case XCB_PROPERTY_NOTIFY:
         if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom != checkAtom_)
-            return false;
+            return restacked;
         readManager();
         return true;
     case 0:
@@ -162,7 +171,7 @@ bool X11KeepAbove::apply(const xcb_generic_event_t* event)
         readTree();
         return true;
     default:
-        return false;
+        return restacked;
     }
 }
 
@@ -174,17 +183,47 @@ void X11KeepAbove::reparentInPlace()
     xcb_flush(connection_);
 }
 
+void X11KeepAbove::askPointer(PointerAnswer answer)
+{
+    const bool asked = bool(pointerAnswer_);
+    pointerAnswer_ = std::move(answer);
+    if (asked || !root_)
+        return;
+    pointerQuestion_ = xcb_query_pointer(connection_, window_).sequence;
+    xcb_flush(connection_);
+}
+
+void X11KeepAbove::readPointerAnswer()
+{
+    if (!pointerAnswer_)
+        return;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(connection_, pointerQuestion_, &reply, &error))
+        return; // not in yet
+    auto* pointer = static_cast<xcb_query_pointer_reply_t*>(reply);
+    std::optional<std::pair<int, int>> at;
+    if (pointer && pointer->same_screen)
+        at = std::pair<int, int>(pointer->win_x, pointer->win_y);
+    std::free(pointer);
+    std::free(error);
+    std::exchange(pointerAnswer_, nullptr)(at);
+}
+
 void X11KeepAbove::stayAbove()
 {
+    // One restacking at a time, and the order taken only from the server: the events already
+    // on their way were made before it, some of them relative to where the window was then
+    // (a manager restacking its windows against ours as it starts).
+    if (restacking_)
+        return;
     const auto cover = stacking_.highestManagedAbove(window_, managerBase_, idMask_);
     if (!cover)
         return;
     const uint32_t values[] = { *cover, XCB_STACK_MODE_ABOVE };
-    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    // Should the sibling be gone first, the server refuses, and says so.
+    restacking_ = xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values).sequence;
     xcb_flush(connection_);
-    // As the server will have it, so the events already on their way do not ask for the
-    // same again. Should the sibling be gone first, the server refuses, and says so.
-    stacking_.configured(window_, *cover, true);
 }
 
 } // namespace tovrinel

@@ -4,7 +4,10 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QSocketNotifier;
 
@@ -29,7 +32,14 @@ public:
     // the window) takes it in then.
     void reparentInPlace();
 
+    // Asks the server where the pointer is relative to the window, in its device pixels, and
+    // tells `answer` once the reply is in (nothing: not on the window's screen). The question
+    // already asked, if any, answers the later one.
+    using PointerAnswer = std::function<void(std::optional<std::pair<int, int>>)>;
+    void askPointer(PointerAnswer answer);
+
 private:
+    void readPointerAnswer();
     void readTree();
     void readManager();
     void readEvents();
@@ -45,6 +55,9 @@ private:
     int x_ = 0, y_ = 0; // the window's position, as the server last reported it
     X11StackingOrder stacking_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::optional<unsigned> restacking_; // the sequence number of the restacking asked, until done
+    unsigned pointerQuestion_ = 0; // the sequence number of the question asked
+    PointerAnswer pointerAnswer_;
 };
 
 } // namespace tovrinel

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointF>
 #include <QRegion>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -11,6 +14,7 @@ struct xcb_connection_t;
 namespace tovrinel {
 
 class X11KeepAbove;
+class X11LeavePosition;
 
 // The X11 side of the island's window. The window is override-redirect: no window manager
 // frames, places, tiles, focuses or restacks it, so it looks and behaves the same under
@@ -43,6 +47,12 @@ public:
     // X11KeepAbove::reparentInPlace).
     void introduceToCompositor();
 
+    // Where the pointer last left the window, in logical coordinates of the window.
+    std::optional<QPointF> lastLeave() const;
+    // Asks where the pointer is now, in logical coordinates of the window, without waiting:
+    // `answer` is called once the server replies (nothing: not on the window's screen).
+    void askPointer(std::function<void(std::optional<QPointF>)> answer);
+
 private:
     void setShape(int kind, const QRegion& region, double scale);
     void dropTakeFocus();
@@ -53,6 +63,7 @@ private:
     struct Atoms;
     std::unique_ptr<Atoms> atoms_;
     std::unique_ptr<X11KeepAbove> keepAbove_;
+    std::unique_ptr<X11LeavePosition> leaves_;
 };
 
 } // namespace tovrinel

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <cstdio>
@@ -79,14 +80,16 @@ void focus(Backdrop& backdrop)
     D::Geometry g;
     const auto fullscreen = [&] {
         g = D::geometry(backdrop.window());
-        return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
+        return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900) && backdrop.managedFullscreen();
     };
     // A manager that missed the state at the first map, or holds it without showing it
     // (fluxbox may keep its title bar's room above a fullscreen window, after a click too),
     // gets it as a new client's once it has let the window go: never a request on top of
     // one it has not answered yet, and a window it has not taken in yet is waited for. The
     // focus is asked as a pager asks, and if the manager will not hand it over so, clicked
-    // as a user would, far from the island. Until both hold at once.
+    // as a user would, far from the island. Until both hold at once, the geometry as the
+    // manager gave it: one that has not taken the window in yet leaves it the client's own,
+    // and one that took it in without the state (mutter maximizes it instead) says so.
     bool asked = false;
     ASSERT_TRUE(eventually([&] {
         if (!eventually(fullscreen, std::chrono::seconds(1))) {
@@ -110,6 +113,24 @@ void focus(Backdrop& backdrop)
     })) << "the backdrop is not focused and fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
     backdrop.forgetPresses();
 }
+
+// The island started over the focused backdrop with the pointer away from it, shown
+// collapsed.
+struct CollapsedIsland {
+    Backdrop backdrop;
+    std::optional<IslandProcess> island;
+    D::Window panel = 0;
+
+    void start()
+    {
+        focus(backdrop);
+        D::movePointer(px(centreX), px(500));
+        island.emplace();
+        ASSERT_TRUE(island->nextLine());
+        panel = island->window();
+        ASSERT_TRUE(becomes(looksCollapsed));
+    }
+};
 
 void quitFromTheMenu(IslandProcess& island)
 {
@@ -264,15 +285,9 @@ TEST(Desktop, HoverAtTheTopEdgeOrAtTenOpensItAndLeavingClosesIt)
 
 TEST(Desktop, AClickBesideTheCollapsedIslandReachesTheWindowBeneath)
 {
-    Backdrop backdrop;
-    focus(backdrop);
-    D::movePointer(px(centreX), px(500));
-    IslandProcess island;
-    ASSERT_TRUE(island.nextLine());
-    const D::Window panel = island.window();
-    D::movePointer(px(centreX), px(500));
-    ASSERT_TRUE(becomes(looksCollapsed));
-    backdrop.forgetPresses();
+    CollapsedIsland desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start());
+    desktop.backdrop.forgetPresses();
 
     // Inside the panel beside the island, and on the idle island outside its hover region.
     const struct {
@@ -281,33 +296,27 @@ TEST(Desktop, AClickBesideTheCollapsedIslandReachesTheWindowBeneath)
     for (const auto& at : beside) {
         SCOPED_TRACE("click at " + std::to_string(at.x) + ", " + std::to_string(at.y));
         D::click(px(at.x), px(at.y));
-        const auto press = backdrop.nextPress();
+        const auto press = desktop.backdrop.nextPress();
         ASSERT_TRUE(press) << "the click did not get through";
         EXPECT_EQ(press->x, px(at.x));
         EXPECT_EQ(press->y, px(at.y));
     }
     // On the island itself the click is the island's, and takes no focus.
     D::click(px(centreX), px(10));
-    EXPECT_FALSE(backdrop.nextPress(std::chrono::milliseconds(500)));
+    EXPECT_FALSE(desktop.backdrop.nextPress(std::chrono::milliseconds(500)));
     EXPECT_TRUE(becomes(looksExpanded));
-    EXPECT_NE(D::activeWindow(), panel);
+    EXPECT_NE(D::activeWindow(), desktop.panel);
 }
 
 TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
 {
     if (D::compositing())
         GTEST_SKIP() << "a compositor shows the window's transparency";
-    Backdrop backdrop;
-    focus(backdrop);
-    D::movePointer(px(centreX), px(500));
-    IslandProcess island;
-    ASSERT_TRUE(island.nextLine());
-    const D::Window panel = island.window();
-    D::movePointer(px(centreX), px(500));
-    ASSERT_TRUE(becomes(looksCollapsed));
+    CollapsedIsland desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start());
     std::optional<D::Geometry> idle;
     ASSERT_TRUE(eventually([&] {
-        idle = D::boundingShape(panel);
+        idle = D::boundingShape(desktop.panel);
         return idle && idle->width == px(168) && idle->height == px(34);
     })) << (idle ? std::to_string(idle->width) + " x " + std::to_string(idle->height) : "no shape");
 
@@ -319,7 +328,7 @@ TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool grown = false;
     while (!grown && std::chrono::steady_clock::now() < end) {
-        auto* extents = xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, xcb_window_t(panel)), nullptr);
+        auto* extents = xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, xcb_window_t(desktop.panel)), nullptr);
         if (extents && extents->bounding_shaped) {
             widths.insert(extents->bounding_shape_extents_width);
             heights.insert(extents->bounding_shape_extents_height);
@@ -339,6 +348,24 @@ TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
     const QImage expanded = D::screenshot();
     EXPECT_TRUE(D::isLight(expanded, px(531), px(151)));
     EXPECT_TRUE(D::isLight(expanded, px(908), px(151)));
+    D::movePointer(px(centreX), px(500));
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
+TEST(Desktop, WithoutACompositorAPointerFasterThanTheIslandGrowsKeepsItOpen)
+{
+    if (D::compositing())
+        GTEST_SKIP() << "a compositor: the window is hit-tested by its input shape alone";
+    CollapsedIsland desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start());
+
+    // From the top edge straight down to y = 100 at once, far below the shape that has only
+    // started to grow: X tells the island the pointer left it.
+    D::run("xdotool mousemove " + std::to_string(px(centreX)) + " 0 mousemove " + std::to_string(px(centreX)) + " "
+        + std::to_string(px(100)));
+    EXPECT_TRUE(becomes(looksExpanded));
+    // And stays open once grown around the pointer.
+    EXPECT_FALSE(eventually([] { return !looksExpanded(D::screenshot()); }, std::chrono::seconds(1)));
     D::movePointer(px(centreX), px(500));
     EXPECT_TRUE(becomes(looksCollapsed));
 }

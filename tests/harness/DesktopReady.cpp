@@ -1,7 +1,8 @@
 // Waits until a private desktop's window manager or compositing manager is ready, as a
 // client sees it: a manager has published its _NET_SUPPORTING_WM_CHECK window (which names
-// itself), a compositor owns _NET_WM_CM_S<screen>. Follows the root's properties and the
-// selection's owner through events, so it answers as soon as the manager is there.
+// itself) and takes in a window mapped after that, a compositor owns _NET_WM_CM_S<screen>.
+// Follows the root's properties, the selection's owner and the window's through events, so
+// it answers as soon as the manager is there.
 //
 //   tovrinel-desktop-ready wm|compositor SECONDS    exit 0 when ready, 1 when not in time
 #include <xcb/xcb.h>
@@ -49,6 +50,49 @@ bool compositorReady(xcb_connection_t* c, xcb_atom_t selection)
     return owned;
 }
 
+bool hasWmState(xcb_connection_t* c, xcb_window_t window, xcb_atom_t wmState)
+{
+    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 2), nullptr);
+    const bool has = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
+    std::free(reply);
+    return has;
+}
+
+// Whether the manager takes in (gives WM_STATE to) a window mapped now. One that names its
+// check window before it manages anything (openbox) never takes in a window mapped in
+// between, so one not taken in within a second is replaced by a new one.
+bool takesWindowsIn(xcb_connection_t* c, const xcb_screen_t* screen, std::chrono::steady_clock::time_point deadline)
+{
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    for (;;) {
+        const xcb_window_t probe = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 64, 64, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "tovrinel-desktop-ready";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
+        xcb_map_window(c, probe);
+        const auto retry = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        bool taken = false;
+        while (!(taken = hasWmState(c, probe, wmState))) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(retry - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(c))
+                break;
+            xcb_flush(c);
+            pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+            poll(&fd, 1, int(left.count())); // the property's change wakes it
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+                std::free(event);
+        }
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        if (taken)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline || xcb_connection_has_error(c))
+            return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,7 +102,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool wm = std::strcmp(argv[1], "wm") == 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(argv[2]));
+    const auto deadline = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(std::atof(argv[2])));
 
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
@@ -95,6 +140,8 @@ int main(int argc, char** argv)
         if (xcb_connection_has_error(c))
             return 1;
     }
+    if (wm && !takesWindowsIn(c, screens.data, deadline))
+        return 1;
     xcb_disconnect(c);
     return 0;
 }
