@@ -183,6 +183,17 @@ void restartManager()
     ASSERT_TRUE(eventually(pointerFree)) << "the manager holds the pointer";
 }
 
+// A row whose window manager is not installed here: every test skips, saying why.
+class ManagerInstalled : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (const std::string missing = setting("TOVRINEL_DESKTOP_MISSING"); !missing.empty())
+            GTEST_SKIP() << missing << ": skipped";
+    }
+};
+[[maybe_unused]] testing::Environment* const managerInstalled = testing::AddGlobalTestEnvironment(new ManagerInstalled);
+
 } // namespace
 
 TEST(Desktop, PlacesTheIslandAtTheTopCentreWithoutAShadowBox)
