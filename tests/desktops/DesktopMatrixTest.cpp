@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -164,13 +165,59 @@ bool pointerFree()
     return free;
 }
 
-// Kills the window manager and starts it again, as a crash and a restart would.
+// Whether the server has let the last manager go: nobody redirects the root's children.
+// Asked and given back on one connection, so a manager started next finds it free (one
+// started while the server still has the old one's connection gives up: i3).
+bool redirectionFree()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* taken = xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
+    const bool free = !taken;
+    std::free(taken);
+    mask = 0;
+    std::free(xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
+    xcb_disconnect(connection);
+    return free;
+}
+
+// The process of the window manager that runs now, by the client that made its check
+// window: one that crashed and restarted itself (KWin does, loaded) is another than the
+// harness started.
+pid_t managerProcess()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    auto* check = atom ? xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
+                       : nullptr;
+    pid_t pid = 0;
+    if (check && xcb_get_property_value_length(check) == 4) {
+        xcb_res_client_id_spec_t spec { *static_cast<const xcb_window_t*>(xcb_get_property_value(check)), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
+        if (auto* ids = xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr)) {
+            auto it = xcb_res_query_client_ids_ids_iterator(ids);
+            if (it.rem && xcb_res_client_id_value_value_length(it.data) == 1)
+                pid = pid_t(*xcb_res_client_id_value_value(it.data));
+            std::free(ids);
+        }
+    }
+    std::free(check);
+    std::free(atom);
+    xcb_disconnect(connection);
+    return pid;
+}
+
+// Kills the window manager and starts it again, as a crash and a restart would. Outright,
+// so that it cannot crash on the way out and restart itself.
 void restartManager()
 {
-    const pid_t old = pid_t(std::atoi(setting("TOVRINEL_DESKTOP_WM_PID").c_str()));
+    const pid_t old = managerProcess();
     ASSERT_GT(old, 0);
-    kill(old, SIGTERM);
+    kill(old, SIGKILL);
     ASSERT_TRUE(eventually([&] { return kill(old, 0) != 0; })) << "the manager did not end";
+    ASSERT_TRUE(eventually(redirectionFree)) << "the server still has the manager";
     D::run("sh -c '" + setting("TOVRINEL_DESKTOP_WM_COMMAND") + " >/dev/null 2>&1 &'");
     const std::string ready = setting("TOVRINEL_DESKTOP_READY");
     int status = -1;
