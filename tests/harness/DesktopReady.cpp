@@ -50,23 +50,30 @@ bool compositorReady(xcb_connection_t* c, xcb_atom_t selection)
     return owned;
 }
 
-bool hasWmState(xcb_connection_t* c, xcb_window_t window, xcb_atom_t wmState)
+// Whether the manager has taken the window in: framed it, or given it WM_STATE (i3 gives
+// it none to a window it keeps hidden behind a fullscreen one, but frames it).
+bool takenIn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, xcb_atom_t wmState)
 {
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    const bool framed = tree && tree->parent != root;
+    std::free(tree);
+    if (framed)
+        return true;
     auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 2), nullptr);
     const bool has = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
     std::free(reply);
     return has;
 }
 
-// Whether the manager takes in (gives WM_STATE to) a window mapped now. One that names its
-// check window before it manages anything (openbox) never takes in a window mapped in
-// between, so one not taken in within a second is replaced by a new one.
+// Whether the manager takes in a window mapped now. One that names its check window before
+// it manages anything (openbox) never takes in a window mapped in between, so one not taken
+// in within a second is replaced by a new one.
 bool takesWindowsIn(xcb_connection_t* c, const xcb_screen_t* screen, std::chrono::steady_clock::time_point deadline)
 {
     const xcb_atom_t wmState = atom(c, "WM_STATE");
     for (;;) {
         const xcb_window_t probe = xcb_generate_id(c);
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 64, 64, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
             screen->root_visual, XCB_CW_EVENT_MASK, &mask);
         const char name[] = "tovrinel-desktop-ready";
@@ -74,13 +81,13 @@ bool takesWindowsIn(xcb_connection_t* c, const xcb_screen_t* screen, std::chrono
         xcb_map_window(c, probe);
         const auto retry = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1));
         bool taken = false;
-        while (!(taken = hasWmState(c, probe, wmState))) {
+        while (!(taken = takenIn(c, probe, screen->root, wmState))) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(retry - std::chrono::steady_clock::now());
             if (left.count() <= 0 || xcb_connection_has_error(c))
                 break;
             xcb_flush(c);
             pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
-            poll(&fd, 1, int(left.count())); // the property's change wakes it
+            poll(&fd, 1, int(left.count())); // the reparenting or the property's change wakes it
             while (xcb_generic_event_t* event = xcb_poll_for_event(c))
                 std::free(event);
         }
