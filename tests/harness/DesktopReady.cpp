@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <poll.h>
 #include <string>
 
@@ -50,9 +51,10 @@ bool compositorReady(xcb_connection_t* c, xcb_atom_t selection)
     return owned;
 }
 
-// Whether the manager has taken the window in: framed it, or given it WM_STATE (i3 gives
-// it none to a window it keeps hidden behind a fullscreen one, but frames it).
-bool takenIn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, xcb_atom_t wmState)
+// Whether the manager holds the window: framed it, or gave it a WM_STATE other than
+// withdrawn (i3 gives none to a window it keeps hidden behind a fullscreen one, but frames
+// it).
+bool held(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, xcb_atom_t wmState)
 {
     auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
     const bool framed = tree && tree->parent != root;
@@ -60,9 +62,26 @@ bool takenIn(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, xcb_at
     if (framed)
         return true;
     auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 2), nullptr);
-    const bool has = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4;
+    const bool has = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+        && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) != 0;
     std::free(reply);
     return has;
+}
+
+// Follows the probe's events until `done` holds or the time is up.
+bool waitFor(xcb_connection_t* c, std::chrono::steady_clock::time_point until, const std::function<bool()>& done)
+{
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(c))
+            return false;
+        xcb_flush(c);
+        pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+        poll(&fd, 1, int(left.count())); // the reparenting or the property's change wakes it
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            std::free(event);
+    }
+    return true;
 }
 
 // Whether the manager takes in a window mapped now. One that names its check window before
@@ -80,16 +99,19 @@ bool takesWindowsIn(xcb_connection_t* c, const xcb_screen_t* screen, std::chrono
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
         xcb_map_window(c, probe);
         const auto retry = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1));
-        bool taken = false;
-        while (!(taken = takenIn(c, probe, screen->root, wmState))) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(retry - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(c))
-                break;
-            xcb_flush(c);
-            pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
-            poll(&fd, 1, int(left.count())); // the reparenting or the property's change wakes it
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c))
-                std::free(event);
+        const bool taken = waitFor(c, retry, [&] { return held(c, probe, screen->root, wmState); });
+        if (taken) {
+            // Withdrawn as a client withdraws a window (ICCCM), and gone only once the
+            // manager has let it go: nothing of it is left in the manager's hands.
+            xcb_unmap_window(c, probe);
+            xcb_unmap_notify_event_t unmap {};
+            unmap.response_type = XCB_UNMAP_NOTIFY;
+            unmap.event = screen->root;
+            unmap.window = probe;
+            xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&unmap));
+            waitFor(c, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2)),
+                [&] { return !held(c, probe, screen->root, wmState); });
         }
         xcb_destroy_window(c, probe);
         xcb_flush(c);
