@@ -15,7 +15,7 @@ build: bootstrap
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE desktops-other
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Benchmarks run inside a private desktop, so the figures with a real player, real windows
 # and a compositor never depend on the user's own session.
@@ -51,7 +51,7 @@ test-sanitize: bootstrap
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target tovrinel_tests
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) -LE 'desktops-other|install'
+		ctest --output-on-failure -j $(JOBS) -LE install
 
 # libFuzzer on every reader of outside text or bytes, FUZZ_SECONDS per target (make fuzz
 # FUZZ_SECONDS=3600 for an hour each; FUZZ_TARGETS=Utf8Fuzzer for one).
@@ -70,7 +70,7 @@ soak: build
 	TOVRINEL_SOAK_SECONDS=$(SOAK_SECONDS) tests/harness/with-desktop $(BUILD)/bin/e2e_tests --gtest_filter='Soak.*'
 
 # The whole desktop matrix (tests/desktops): every window manager, installed first, with
-# each compositor. make test runs openbox's rows.
+# each compositor. make test runs the same rows, skipping those whose manager is missing.
 test-desktops: build
 	@scripts/bootstrap scripts/desktop-packages.txt
 	cmake -S . -B $(BUILD)

@@ -65,10 +65,20 @@ void NotchPanelController::show()
     x11_->applyPanelHints();
     compositor_ = new CompositingManagerWatch(*panel_->windowHandle(), panel_.get());
     QObject::connect(compositor_, &CompositingManagerWatch::compositingChanged, panel_.get(), [this] { updateBoundingShape(); });
+    // A window manager that composites and is started (or restarted) after the island may
+    // never paint a window that was already there.
+    QObject::connect(compositor_, &CompositingManagerWatch::compositorStarted, panel_.get(), [this] { x11_->introduceToCompositor(); });
     // Shaped at device pixels: at a fractional point the pointer is hit-tested exactly there.
     QObject::connect(hosting_, &ui::HostingView::pointerSensitiveRegionChanged, panel_.get(),
         [this] { x11_->setInputShape(hosting_->pointerSensitivePixels()); });
     x11_->setInputShape(hosting_->pointerSensitivePixels());
+    // Without a compositor X hit-tests the bounding shape, which grows a frame at a time: a
+    // pointer moving down faster than the island opens leaves the shape while still on the
+    // island to be. Such a leave waits until the shape stops growing (updateBoundingShape).
+    hosting_->setLeaveHold([this] {
+        const auto at = x11_->lastLeave();
+        return shapeIsGrowing() && at && PanelShape::expandedRegion().contains(at->toPoint());
+    });
     // On a screen of another device pixel ratio the same points are other pixels.
     QObject::connect(panel_->windowHandle(), &QWindow::screenChanged, panel_.get(), [this] {
         x11_->setInputShape(hosting_->pointerSensitivePixels());
@@ -155,10 +165,23 @@ void NotchPanelController::updateBoundingShape()
     std::optional<QRegion> shape;
     if (!compositor_->isCompositing())
         shape = PanelShape::visibleRegion(model_);
-    if (shape == boundingShape_)
-        return;
-    boundingShape_ = shape;
-    x11_->setBoundingShape(shape);
+    if (shape != boundingShape_) {
+        boundingShape_ = shape;
+        x11_->setBoundingShape(shape);
+    }
+    // Grown (or no longer opening): a held leave stands only if the pointer is still off
+    // the island.
+    if (hosting_->holdsLeave() && !shapeIsGrowing()) {
+        x11_->askPointer([self = anchor_.handle()](std::optional<QPointF> at) {
+            if (auto* controller = self.lock())
+                controller->hosting_->settleLeave(at);
+        });
+    }
+}
+
+bool NotchPanelController::shapeIsGrowing() const
+{
+    return boundingShape_ && model_.expanded() && *boundingShape_ != PanelShape::expandedRegion();
 }
 
 } // namespace tovrinel

@@ -41,6 +41,7 @@ private:
     void screensChanged();
     void watchScreen(QScreen* screen);
     void updateBoundingShape();
+    bool shapeIsGrowing() const;
 
     LinuxPorts platform_;
     IslandModel model_;

@@ -21,7 +21,8 @@ double sane(double scale)
 }
 } // namespace
 
-QRegion visibleRegion(const IslandModel& model)
+namespace {
+QRegion regionAt(double widthScale, double heightScale)
 {
     const Size size = IslandModel::expandedSize;
     const QRectF area(0, 0, size.width, size.height);
@@ -29,7 +30,7 @@ QRegion visibleRegion(const IslandModel& model)
     // Scaled about the top centre, as the view scales its drawing.
     QTransform scale;
     scale.translate(size.width / 2, 0);
-    scale.scale(sane(model.widthScale()), sane(model.heightScale()));
+    scale.scale(widthScale, heightScale);
     scale.translate(-size.width / 2, 0);
     // Outward to whole pixels about the top centre, so the shape never cuts the island's
     // antialiased edge (and an island a hair short of the panel takes all of it).
@@ -42,6 +43,18 @@ QRegion visibleRegion(const IslandModel& model)
         whole.append(QPoint(int(x), int(std::ceil(p.y() - slack))));
     }
     return QRegion(whole, Qt::WindingFill);
+}
+} // namespace
+
+QRegion visibleRegion(const IslandModel& model)
+{
+    return regionAt(sane(model.widthScale()), sane(model.heightScale()));
+}
+
+QRegion expandedRegion()
+{
+    static const QRegion expanded = regionAt(1, 1);
+    return expanded;
 }
 
 } // namespace tovrinel::PanelShape

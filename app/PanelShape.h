@@ -13,6 +13,8 @@ class IslandModel;
 namespace PanelShape {
 
 QRegion visibleRegion(const IslandModel& model);
+// The same for the island fully expanded: what an opening island grows to.
+QRegion expandedRegion();
 
 } // namespace PanelShape
 

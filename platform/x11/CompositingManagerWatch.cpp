@@ -93,6 +93,8 @@ bool CompositingManagerWatch::nativeEventFilter(const QByteArray& eventType, voi
         compositing_ = compositing;
         emit compositingChanged(compositing);
     }
+    if (compositing)
+        emit compositorStarted();
     return false; // Qt follows the same selection for itself
 }
 

@@ -10,7 +10,8 @@ namespace tovrinel {
 
 // Whether a compositing manager runs on a window's X screen: someone owns the
 // _NET_WM_CM_S<screen> selection. Follows it changing hands through XFixes. Off X11 it
-// reports a compositor, since the platform then draws transparency itself.
+// reports a compositor, since the platform then draws transparency itself. Also says when a
+// compositing manager takes the selection, a new one in place of another included.
 class CompositingManagerWatch final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -23,6 +24,9 @@ public:
 
 signals:
     void compositingChanged(bool compositing);
+    // Another client now owns the selection: a compositing manager that started after the
+    // window was made.
+    void compositorStarted();
 
 private:
     xcb_connection_t* connection_ = nullptr;

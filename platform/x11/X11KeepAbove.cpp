@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h> // xcb_poll_for_reply
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,11 @@ X11KeepAbove::X11KeepAbove(unsigned window)
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     readTree();
     readManager();
+    if (auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr)) {
+        x_ = geometry->x;
+        y_ = geometry->y;
+        std::free(geometry);
+    }
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
     readEvents(); // what came with the replies
@@ -94,6 +100,7 @@ void X11KeepAbove::readEvents()
             changed = apply(event) || changed;
             std::free(event);
         }
+        readPointerAnswer(); // reading the events reads the replies that came with them
         if (!changed)
             return;
         stayAbove();
@@ -103,6 +110,13 @@ void X11KeepAbove::readEvents()
 
 bool X11KeepAbove::apply(const xcb_generic_event_t* event)
 {
+    // Every event tells which of our requests the server had done by then: once it is past
+    // the restacking, where the window went is in the events (its own ConfigureNotify).
+    bool restacked = false;
+    if (restacking_ && int32_t(event->full_sequence - *restacking_) >= 0) {
+        restacking_.reset();
+        restacked = true;
+    }
     switch (event->response_type & 0x7f) {
     case XCB_CREATE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_create_notify_event_t*>(event);
@@ -135,6 +149,10 @@ bool X11KeepAbove::apply(const xcb_generic_event_t* event)
         const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
         const auto below = e->above_sibling == XCB_NONE ? std::nullopt : std::optional<X11StackingOrder::Window>(e->above_sibling);
         stacking_.configured(e->window, below, e->override_redirect);
+        if (e->window == window_) {
+            x_ = e->x;
+            y_ = e->y;
+        }
         return true;
     }
     case XCB_CIRCULATE_NOTIFY: {
@@ -144,7 +162,7 @@ bool X11KeepAbove::apply(const xcb_generic_event_t* event)
     }
     case XCB_PROPERTY_NOTIFY:
         if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom != checkAtom_)
-            return false;
+            return restacked;
         readManager();
         return true;
     case 0:
@@ -153,21 +171,59 @@ bool X11KeepAbove::apply(const xcb_generic_event_t* event)
         readTree();
         return true;
     default:
-        return false;
+        return restacked;
     }
+}
+
+void X11KeepAbove::reparentInPlace()
+{
+    if (!root_)
+        return;
+    xcb_reparent_window(connection_, window_, root_, int16_t(x_), int16_t(y_));
+    xcb_flush(connection_);
+}
+
+void X11KeepAbove::askPointer(PointerAnswer answer)
+{
+    const bool asked = bool(pointerAnswer_);
+    pointerAnswer_ = std::move(answer);
+    if (asked || !root_)
+        return;
+    pointerQuestion_ = xcb_query_pointer(connection_, window_).sequence;
+    xcb_flush(connection_);
+}
+
+void X11KeepAbove::readPointerAnswer()
+{
+    if (!pointerAnswer_)
+        return;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(connection_, pointerQuestion_, &reply, &error))
+        return; // not in yet
+    auto* pointer = static_cast<xcb_query_pointer_reply_t*>(reply);
+    std::optional<std::pair<int, int>> at;
+    if (pointer && pointer->same_screen)
+        at = std::pair<int, int>(pointer->win_x, pointer->win_y);
+    std::free(pointer);
+    std::free(error);
+    std::exchange(pointerAnswer_, nullptr)(at);
 }
 
 void X11KeepAbove::stayAbove()
 {
+    // One restacking at a time, and the order taken only from the server: the events already
+    // on their way were made before it, some of them relative to where the window was then
+    // (a manager restacking its windows against ours as it starts).
+    if (restacking_)
+        return;
     const auto cover = stacking_.highestManagedAbove(window_, managerBase_, idMask_);
     if (!cover)
         return;
     const uint32_t values[] = { *cover, XCB_STACK_MODE_ABOVE };
-    xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    // Should the sibling be gone first, the server refuses, and says so.
+    restacking_ = xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values).sequence;
     xcb_flush(connection_);
-    // As the server will have it, so the events already on their way do not ask for the
-    // same again. Should the sibling be gone first, the server refuses, and says so.
-    stacking_.configured(window_, *cover, true);
 }
 
 } // namespace tovrinel

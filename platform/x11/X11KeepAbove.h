@@ -4,7 +4,10 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QSocketNotifier;
 
@@ -23,7 +26,20 @@ public:
     X11KeepAbove(const X11KeepAbove&) = delete;
     X11KeepAbove& operator=(const X11KeepAbove&) = delete;
 
+    // Reparents the window onto the root it is on, where it is: the server unmaps and maps
+    // it again, on top, and says so. A compositing manager that learns of override-redirect
+    // windows only as they are created or reparented onto the root (xfwm4's, started after
+    // the window) takes it in then.
+    void reparentInPlace();
+
+    // Asks the server where the pointer is relative to the window, in its device pixels, and
+    // tells `answer` once the reply is in (nothing: not on the window's screen). The question
+    // already asked, if any, answers the later one.
+    using PointerAnswer = std::function<void(std::optional<std::pair<int, int>>)>;
+    void askPointer(PointerAnswer answer);
+
 private:
+    void readPointerAnswer();
     void readTree();
     void readManager();
     void readEvents();
@@ -36,8 +52,12 @@ private:
     unsigned checkAtom_ = 0;
     unsigned idMask_ = 0;
     unsigned managerBase_ = 0; // the identifier base of the window manager's client, if one runs
+    int x_ = 0, y_ = 0; // the window's position, as the server last reported it
     X11StackingOrder stacking_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::optional<unsigned> restacking_; // the sequence number of the restacking asked, until done
+    unsigned pointerQuestion_ = 0; // the sequence number of the question asked
+    PointerAnswer pointerAnswer_;
 };
 
 } // namespace tovrinel

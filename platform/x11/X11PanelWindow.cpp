@@ -1,6 +1,7 @@
 #include "platform/x11/X11PanelWindow.h"
 
 #include "platform/x11/X11KeepAbove.h"
+#include "platform/x11/X11LeavePosition.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -50,6 +51,7 @@ X11PanelWindow::X11PanelWindow(QWindow& window)
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection_, &atoms_->ewmh);
     atoms_->ready = cookies && xcb_ewmh_init_atoms_replies(&atoms_->ewmh, cookies, nullptr);
     keepAbove_ = std::make_unique<X11KeepAbove>(windowId_);
+    leaves_ = std::make_unique<X11LeavePosition>(windowId_);
 }
 
 X11PanelWindow::~X11PanelWindow() = default;
@@ -122,6 +124,31 @@ void X11PanelWindow::setBoundingShape(const std::optional<QRegion>& region)
     else
         xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, windowId_, 0, 0, XCB_NONE);
     xcb_flush(connection_);
+}
+
+void X11PanelWindow::introduceToCompositor()
+{
+    if (keepAbove_)
+        keepAbove_->reparentInPlace();
+}
+
+std::optional<QPointF> X11PanelWindow::lastLeave() const
+{
+    const auto at = leaves_ ? leaves_->lastLeave() : std::nullopt;
+    if (!at)
+        return std::nullopt;
+    return QPointF(*at) / window_.devicePixelRatio();
+}
+
+void X11PanelWindow::askPointer(std::function<void(std::optional<QPointF>)> answer)
+{
+    if (!keepAbove_) {
+        answer(std::nullopt);
+        return;
+    }
+    keepAbove_->askPointer([this, answer = std::move(answer)](std::optional<std::pair<int, int>> at) {
+        answer(at ? std::optional<QPointF>(QPointF(at->first, at->second) / window_.devicePixelRatio()) : std::nullopt);
+    });
 }
 
 void X11PanelWindow::setShape(int kind, const QRegion& region, double scale)

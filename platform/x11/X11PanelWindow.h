@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointF>
 #include <QRegion>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -11,6 +14,7 @@ struct xcb_connection_t;
 namespace tovrinel {
 
 class X11KeepAbove;
+class X11LeavePosition;
 
 // The X11 side of the island's window. The window is override-redirect: no window manager
 // frames, places, tiles, focuses or restacks it, so it looks and behaves the same under
@@ -39,6 +43,15 @@ public:
     void setInputShape(const QRegion& pixels);
     // What of the window is shown at all; nothing means all of it.
     void setBoundingShape(const std::optional<QRegion>& region);
+    // Shows the window to a compositing manager that started after it (see
+    // X11KeepAbove::reparentInPlace).
+    void introduceToCompositor();
+
+    // Where the pointer last left the window, in logical coordinates of the window.
+    std::optional<QPointF> lastLeave() const;
+    // Asks where the pointer is now, in logical coordinates of the window, without waiting:
+    // `answer` is called once the server replies (nothing: not on the window's screen).
+    void askPointer(std::function<void(std::optional<QPointF>)> answer);
 
 private:
     void setShape(int kind, const QRegion& region, double scale);
@@ -50,6 +63,7 @@ private:
     struct Atoms;
     std::unique_ptr<Atoms> atoms_;
     std::unique_ptr<X11KeepAbove> keepAbove_;
+    std::unique_ptr<X11LeavePosition> leaves_;
 };
 
 } // namespace tovrinel

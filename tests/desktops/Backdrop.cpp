@@ -78,6 +78,26 @@ bool Backdrop::withdrawn()
     return gone;
 }
 
+bool Backdrop::managedFullscreen()
+{
+    auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr);
+    const bool framed = tree && tree->parent != root_;
+    std::free(tree);
+    if (!framed || withdrawn())
+        return false;
+    const xcb_atom_t fullscreen = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
+    auto* reply = xcb_get_property_reply(connection_,
+        xcb_get_property(connection_, 0, window_, atom(connection_, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32), nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            found = found || states[i] == fullscreen;
+    }
+    std::free(reply);
+    return found;
+}
+
 Backdrop::~Backdrop()
 {
     xcb_disconnect(connection_);

@@ -22,6 +22,9 @@ public:
     void withdraw();
     bool withdrawn();
     void mapFullscreen();
+    // Whether the manager has taken the window in (framed it and given it WM_STATE) and says
+    // it is fullscreen: before that its geometry is the client's own.
+    bool managedFullscreen();
     // Where the next button press landed, in root coordinates, if one comes in time.
     struct Press {
         int x = 0;

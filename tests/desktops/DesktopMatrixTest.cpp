@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/res.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <cstdio>
@@ -79,14 +81,16 @@ void focus(Backdrop& backdrop)
     D::Geometry g;
     const auto fullscreen = [&] {
         g = D::geometry(backdrop.window());
-        return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900);
+        return g.x == 0 && g.y == 0 && g.width == px(1440) && g.height == px(900) && backdrop.managedFullscreen();
     };
     // A manager that missed the state at the first map, or holds it without showing it
     // (fluxbox may keep its title bar's room above a fullscreen window, after a click too),
     // gets it as a new client's once it has let the window go: never a request on top of
     // one it has not answered yet, and a window it has not taken in yet is waited for. The
     // focus is asked as a pager asks, and if the manager will not hand it over so, clicked
-    // as a user would, far from the island. Until both hold at once.
+    // as a user would, far from the island. Until both hold at once, the geometry as the
+    // manager gave it: one that has not taken the window in yet leaves it the client's own,
+    // and one that took it in without the state (mutter maximizes it instead) says so.
     bool asked = false;
     ASSERT_TRUE(eventually([&] {
         if (!eventually(fullscreen, std::chrono::seconds(1))) {
@@ -110,6 +114,24 @@ void focus(Backdrop& backdrop)
     })) << "the backdrop is not focused and fullscreen: " << g.width << " x " << g.height << " at " << g.x << ", " << g.y;
     backdrop.forgetPresses();
 }
+
+// The island started over the focused backdrop with the pointer away from it, shown
+// collapsed.
+struct CollapsedIsland {
+    Backdrop backdrop;
+    std::optional<IslandProcess> island;
+    D::Window panel = 0;
+
+    void start()
+    {
+        focus(backdrop);
+        D::movePointer(px(centreX), px(500));
+        island.emplace();
+        ASSERT_TRUE(island->nextLine());
+        panel = island->window();
+        ASSERT_TRUE(becomes(looksCollapsed));
+    }
+};
 
 void quitFromTheMenu(IslandProcess& island)
 {
@@ -143,13 +165,59 @@ bool pointerFree()
     return free;
 }
 
-// Kills the window manager and starts it again, as a crash and a restart would.
+// Whether the server has let the last manager go: nobody redirects the root's children.
+// Asked and given back on one connection, so a manager started next finds it free (one
+// started while the server still has the old one's connection gives up: i3).
+bool redirectionFree()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_generic_error_t* taken = xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
+    const bool free = !taken;
+    std::free(taken);
+    mask = 0;
+    std::free(xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
+    xcb_disconnect(connection);
+    return free;
+}
+
+// The process of the window manager that runs now, by the client that made its check
+// window: one that crashed and restarted itself (KWin does, loaded) is another than the
+// harness started.
+pid_t managerProcess()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    auto* check = atom ? xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
+                       : nullptr;
+    pid_t pid = 0;
+    if (check && xcb_get_property_value_length(check) == 4) {
+        xcb_res_client_id_spec_t spec { *static_cast<const xcb_window_t*>(xcb_get_property_value(check)), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
+        if (auto* ids = xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr)) {
+            auto it = xcb_res_query_client_ids_ids_iterator(ids);
+            if (it.rem && xcb_res_client_id_value_value_length(it.data) == 1)
+                pid = pid_t(*xcb_res_client_id_value_value(it.data));
+            std::free(ids);
+        }
+    }
+    std::free(check);
+    std::free(atom);
+    xcb_disconnect(connection);
+    return pid;
+}
+
+// Kills the window manager and starts it again, as a crash and a restart would. Outright,
+// so that it cannot crash on the way out and restart itself.
 void restartManager()
 {
-    const pid_t old = pid_t(std::atoi(setting("TOVRINEL_DESKTOP_WM_PID").c_str()));
+    const pid_t old = managerProcess();
     ASSERT_GT(old, 0);
-    kill(old, SIGTERM);
+    kill(old, SIGKILL);
     ASSERT_TRUE(eventually([&] { return kill(old, 0) != 0; })) << "the manager did not end";
+    ASSERT_TRUE(eventually(redirectionFree)) << "the server still has the manager";
     D::run("sh -c '" + setting("TOVRINEL_DESKTOP_WM_COMMAND") + " >/dev/null 2>&1 &'");
     const std::string ready = setting("TOVRINEL_DESKTOP_READY");
     int status = -1;
@@ -161,6 +229,17 @@ void restartManager()
     }
     ASSERT_TRUE(eventually(pointerFree)) << "the manager holds the pointer";
 }
+
+// A row whose window manager is not installed here: every test skips, saying why.
+class ManagerInstalled : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (const std::string missing = setting("TOVRINEL_DESKTOP_MISSING"); !missing.empty())
+            GTEST_SKIP() << missing << ": skipped";
+    }
+};
+[[maybe_unused]] testing::Environment* const managerInstalled = testing::AddGlobalTestEnvironment(new ManagerInstalled);
 
 } // namespace
 
@@ -264,15 +343,9 @@ TEST(Desktop, HoverAtTheTopEdgeOrAtTenOpensItAndLeavingClosesIt)
 
 TEST(Desktop, AClickBesideTheCollapsedIslandReachesTheWindowBeneath)
 {
-    Backdrop backdrop;
-    focus(backdrop);
-    D::movePointer(px(centreX), px(500));
-    IslandProcess island;
-    ASSERT_TRUE(island.nextLine());
-    const D::Window panel = island.window();
-    D::movePointer(px(centreX), px(500));
-    ASSERT_TRUE(becomes(looksCollapsed));
-    backdrop.forgetPresses();
+    CollapsedIsland desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start());
+    desktop.backdrop.forgetPresses();
 
     // Inside the panel beside the island, and on the idle island outside its hover region.
     const struct {
@@ -281,33 +354,27 @@ TEST(Desktop, AClickBesideTheCollapsedIslandReachesTheWindowBeneath)
     for (const auto& at : beside) {
         SCOPED_TRACE("click at " + std::to_string(at.x) + ", " + std::to_string(at.y));
         D::click(px(at.x), px(at.y));
-        const auto press = backdrop.nextPress();
+        const auto press = desktop.backdrop.nextPress();
         ASSERT_TRUE(press) << "the click did not get through";
         EXPECT_EQ(press->x, px(at.x));
         EXPECT_EQ(press->y, px(at.y));
     }
     // On the island itself the click is the island's, and takes no focus.
     D::click(px(centreX), px(10));
-    EXPECT_FALSE(backdrop.nextPress(std::chrono::milliseconds(500)));
+    EXPECT_FALSE(desktop.backdrop.nextPress(std::chrono::milliseconds(500)));
     EXPECT_TRUE(becomes(looksExpanded));
-    EXPECT_NE(D::activeWindow(), panel);
+    EXPECT_NE(D::activeWindow(), desktop.panel);
 }
 
 TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
 {
     if (D::compositing())
         GTEST_SKIP() << "a compositor shows the window's transparency";
-    Backdrop backdrop;
-    focus(backdrop);
-    D::movePointer(px(centreX), px(500));
-    IslandProcess island;
-    ASSERT_TRUE(island.nextLine());
-    const D::Window panel = island.window();
-    D::movePointer(px(centreX), px(500));
-    ASSERT_TRUE(becomes(looksCollapsed));
+    CollapsedIsland desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start());
     std::optional<D::Geometry> idle;
     ASSERT_TRUE(eventually([&] {
-        idle = D::boundingShape(panel);
+        idle = D::boundingShape(desktop.panel);
         return idle && idle->width == px(168) && idle->height == px(34);
     })) << (idle ? std::to_string(idle->width) + " x " + std::to_string(idle->height) : "no shape");
 
@@ -319,7 +386,7 @@ TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool grown = false;
     while (!grown && std::chrono::steady_clock::now() < end) {
-        auto* extents = xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, xcb_window_t(panel)), nullptr);
+        auto* extents = xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, xcb_window_t(desktop.panel)), nullptr);
         if (extents && extents->bounding_shaped) {
             widths.insert(extents->bounding_shape_extents_width);
             heights.insert(extents->bounding_shape_extents_height);
@@ -339,6 +406,24 @@ TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
     const QImage expanded = D::screenshot();
     EXPECT_TRUE(D::isLight(expanded, px(531), px(151)));
     EXPECT_TRUE(D::isLight(expanded, px(908), px(151)));
+    D::movePointer(px(centreX), px(500));
+    EXPECT_TRUE(becomes(looksCollapsed));
+}
+
+TEST(Desktop, WithoutACompositorAPointerFasterThanTheIslandGrowsKeepsItOpen)
+{
+    if (D::compositing())
+        GTEST_SKIP() << "a compositor: the window is hit-tested by its input shape alone";
+    CollapsedIsland desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start());
+
+    // From the top edge straight down to y = 100 at once, far below the shape that has only
+    // started to grow: X tells the island the pointer left it.
+    D::run("xdotool mousemove " + std::to_string(px(centreX)) + " 0 mousemove " + std::to_string(px(centreX)) + " "
+        + std::to_string(px(100)));
+    EXPECT_TRUE(becomes(looksExpanded));
+    // And stays open once grown around the pointer.
+    EXPECT_FALSE(eventually([] { return !looksExpanded(D::screenshot()); }, std::chrono::seconds(1)));
     D::movePointer(px(centreX), px(500));
     EXPECT_TRUE(becomes(looksCollapsed));
 }

@@ -1,7 +1,8 @@
 // Waits until a private desktop's window manager or compositing manager is ready, as a
 // client sees it: a manager has published its _NET_SUPPORTING_WM_CHECK window (which names
-// itself), a compositor owns _NET_WM_CM_S<screen>. Follows the root's properties and the
-// selection's owner through events, so it answers as soon as the manager is there.
+// itself) and takes in a window mapped after that, a compositor owns _NET_WM_CM_S<screen>.
+// Follows the root's properties, the selection's owner and the window's through events, so
+// it answers as soon as the manager is there.
 //
 //   tovrinel-desktop-ready wm|compositor SECONDS    exit 0 when ready, 1 when not in time
 #include <xcb/xcb.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <poll.h>
 #include <string>
 
@@ -49,6 +51,77 @@ bool compositorReady(xcb_connection_t* c, xcb_atom_t selection)
     return owned;
 }
 
+// Whether the manager holds the window: framed it, or gave it a WM_STATE other than
+// withdrawn (i3 gives none to a window it keeps hidden behind a fullscreen one, but frames
+// it).
+bool held(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, xcb_atom_t wmState)
+{
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    const bool framed = tree && tree->parent != root;
+    std::free(tree);
+    if (framed)
+        return true;
+    auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 2), nullptr);
+    const bool has = reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4
+        && *static_cast<const uint32_t*>(xcb_get_property_value(reply)) != 0;
+    std::free(reply);
+    return has;
+}
+
+// Follows the probe's events until `done` holds or the time is up.
+bool waitFor(xcb_connection_t* c, std::chrono::steady_clock::time_point until, const std::function<bool()>& done)
+{
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(c))
+            return false;
+        xcb_flush(c);
+        pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+        poll(&fd, 1, int(left.count())); // the reparenting or the property's change wakes it
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            std::free(event);
+    }
+    return true;
+}
+
+// Whether the manager takes in a window mapped now. One that names its check window before
+// it manages anything (openbox) never takes in a window mapped in between, so one not taken
+// in within a second is replaced by a new one.
+bool takesWindowsIn(xcb_connection_t* c, const xcb_screen_t* screen, std::chrono::steady_clock::time_point deadline)
+{
+    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    for (;;) {
+        const xcb_window_t probe = xcb_generate_id(c);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 64, 64, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        const char name[] = "tovrinel-desktop-ready";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, probe, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
+        xcb_map_window(c, probe);
+        const auto retry = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        const bool taken = waitFor(c, retry, [&] { return held(c, probe, screen->root, wmState); });
+        if (taken) {
+            // Withdrawn as a client withdraws a window (ICCCM), and gone only once the
+            // manager has let it go: nothing of it is left in the manager's hands.
+            xcb_unmap_window(c, probe);
+            xcb_unmap_notify_event_t unmap {};
+            unmap.response_type = XCB_UNMAP_NOTIFY;
+            unmap.event = screen->root;
+            unmap.window = probe;
+            xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&unmap));
+            waitFor(c, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2)),
+                [&] { return !held(c, probe, screen->root, wmState); });
+        }
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        if (taken)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline || xcb_connection_has_error(c))
+            return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,7 +131,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool wm = std::strcmp(argv[1], "wm") == 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::atof(argv[2]));
+    const auto deadline = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(std::atof(argv[2])));
 
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
@@ -95,6 +169,8 @@ int main(int argc, char** argv)
         if (xcb_connection_has_error(c))
             return 1;
     }
+    if (wm && !takesWindowsIn(c, screens.data, deadline))
+        return 1;
     xcb_disconnect(c);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace tovrinel::ui {
 
 HostingView::HostingView(RootBuilder build, QWidget* parent)
@@ -26,8 +28,13 @@ HostingView::~HostingView() = default;
 
 void HostingView::followPointer()
 {
-    const QPoint at = mapFromGlobal(QCursor::pos());
-    host_.pointerMoved(rect().contains(at) ? std::optional<QPointF>(at) : std::nullopt);
+    leaveHeld_ = false;
+    pointerAt(QPointF(mapFromGlobal(QCursor::pos())));
+}
+
+void HostingView::pointerAt(std::optional<QPointF> at)
+{
+    host_.pointerMoved(at && rect().contains(at->toPoint()) ? at : std::nullopt);
 }
 
 void HostingView::paintEvent(QPaintEvent*)
@@ -38,11 +45,30 @@ void HostingView::paintEvent(QPaintEvent*)
 
 void HostingView::resizeEvent(QResizeEvent*) { host_.setCanvas(QSizeF(size())); }
 
-void HostingView::enterEvent(QEnterEvent* event) { host_.pointerMoved(event->position()); }
+void HostingView::enterEvent(QEnterEvent* event)
+{
+    leaveHeld_ = false;
+    host_.pointerMoved(event->position());
+}
 
-void HostingView::leaveEvent(QEvent*) { host_.pointerMoved(std::nullopt); }
+void HostingView::leaveEvent(QEvent*)
+{
+    leaveHeld_ = leaveHold_ && leaveHold_();
+    if (!leaveHeld_)
+        host_.pointerMoved(std::nullopt);
+}
 
-void HostingView::mouseMoveEvent(QMouseEvent* event) { host_.pointerMoved(event->position()); }
+void HostingView::mouseMoveEvent(QMouseEvent* event)
+{
+    leaveHeld_ = false;
+    host_.pointerMoved(event->position());
+}
+
+void HostingView::settleLeave(std::optional<QPointF> pointer)
+{
+    if (std::exchange(leaveHeld_, false))
+        pointerAt(pointer);
+}
 
 void HostingView::mousePressEvent(QMouseEvent* event)
 {

@@ -6,6 +6,9 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 namespace tovrinel::ui {
 
 // Shows a view tree in a widget: a ViewHost fed with the widget's pointer events, painted in
@@ -28,6 +31,14 @@ public:
     QRegion pointerSensitivePixels() { return host_.pointerSensitivePixels(devicePixelRatioF()); }
     const RenderCaches& caches() const { return host_.caches(); }
 
+    // Asked at each leave whether to hold it back instead of telling the tree: a window whose
+    // shape is still growing is left by a pointer that is still on what it grows to.
+    void setLeaveHold(std::function<bool()> hold) { leaveHold_ = std::move(hold); }
+    bool holdsLeave() const { return leaveHeld_; }
+    // Settles a held leave with where the pointer is now, in the widget's coordinates
+    // (nothing: not on the widget's screen).
+    void settleLeave(std::optional<QPointF> pointer);
+
 signals:
     void pointerSensitiveRegionChanged(const QRegion& region);
 
@@ -45,8 +56,12 @@ private:
     // Takes the pointer's position from the system, for when no event told us where it went
     // (a menu that held the pointer while it was open).
     void followPointer();
+    // Tells the tree where the pointer is: nothing once it is off the widget.
+    void pointerAt(std::optional<QPointF> at);
 
     ViewHost host_;
+    std::function<bool()> leaveHold_;
+    bool leaveHeld_ = false;
 };
 
 } // namespace tovrinel::ui
