@@ -133,22 +133,6 @@ struct CollapsedIsland {
     }
 };
 
-void quitFromTheMenu(IslandProcess& island)
-{
-    const D::Window panel = island.window();
-    D::click(px(centreX), px(10), 3);
-    D::Window menu = 0;
-    ASSERT_TRUE(eventually([&] {
-        for (D::Window w : D::windowsOf(island.pid())) {
-            if (w != panel)
-                menu = w;
-        }
-        return menu != 0;
-    })) << "no menu opened";
-    const D::Geometry item = D::geometry(menu); // one item: the middle of the menu is on it
-    D::click(item.x + item.width / 2, item.y + item.height / 2);
-}
-
 // Whether no client holds the pointer: a manager that is starting may grab it a while, and
 // the island sees no pointer crossing it then.
 bool pointerFree()
@@ -436,7 +420,7 @@ TEST(Desktop, TheMenuQuitsItWithStatusZero)
     IslandProcess island;
     ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
     island.window();
-    quitFromTheMenu(island);
+    island.quitFromTheMenu(px(centreX), px(10));
     EXPECT_EQ(island.exitStatus(), 0);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/e2e/IslandProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -107,6 +109,23 @@ std::string IslandProcess::terminateAndReadRest()
     std::string rest;
     rest.swap(buffered_);
     return rest;
+}
+
+void IslandProcess::quitFromTheMenu(int x, int y)
+{
+    namespace D = Desktop;
+    const D::Window panel = window();
+    D::click(x, y, 3);
+    D::Window menu = 0;
+    ASSERT_TRUE(eventually([&] {
+        for (D::Window w : D::windowsOf(pid())) {
+            if (w != panel)
+                menu = w;
+        }
+        return menu != 0;
+    })) << "no menu opened";
+    const D::Geometry item = D::geometry(menu); // one item: the middle of the menu is on it
+    D::click(item.x + item.width / 2, item.y + item.height / 2);
 }
 
 } // namespace tovrinel::test

@@ -29,6 +29,9 @@ public:
     // Its exit status once it has ended on its own; nothing if it is still running after
     // the margin, or was killed by a signal.
     std::optional<int> exitStatus(std::chrono::milliseconds margin = std::chrono::seconds(20));
+    // Opens the context menu with a secondary click at (x, y), on the island, and clicks its
+    // one item.
+    void quitFromTheMenu(int x, int y);
     // Ends it (SIGTERM) and returns all it wrote that was not read yet.
     std::string terminateAndReadRest();
 

@@ -46,23 +46,6 @@ bool becomes(const std::function<bool(const QImage&)>& looks)
     return eventually([&] { return looks(D::screenshot()); });
 }
 
-// Opens the context menu on the island and chooses its one item.
-void quitFromTheMenu(IslandProcess& island)
-{
-    const D::Window panel = island.window();
-    D::click(centreX, 10, 3);
-    D::Window menu = 0;
-    ASSERT_TRUE(eventually([&] {
-        for (D::Window w : D::windowsOf(island.pid())) {
-            if (w != panel)
-                menu = w;
-        }
-        return menu != 0;
-    })) << "no menu opened";
-    const D::Geometry item = D::geometry(menu); // one item: the middle of the menu is on it
-    D::click(item.x + item.width / 2, item.y + item.height / 2);
-}
-
 std::string selfPath()
 {
     char path[PATH_MAX] = {};
@@ -170,7 +153,7 @@ TEST(Island, QuitFromTheContextMenuEndsItWithStatusZero)
 {
     IslandProcess island;
     ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
-    quitFromTheMenu(island);
+    island.quitFromTheMenu(centreX, 10);
     EXPECT_EQ(island.exitStatus(), 0);
     EXPECT_EQ(island.nextLine(), std::nullopt) << "nothing more written before it ended";
 }
@@ -246,7 +229,7 @@ TEST(Island, WithoutAScreenItWaitsAndPlacesItselfOnceOneAppears)
     D::movePointer(centreX, 12);
     EXPECT_TRUE(becomes(looksExpanded));
     D::movePointer(centreX, 400);
-    quitFromTheMenu(island);
+    island.quitFromTheMenu(centreX, 10);
     EXPECT_EQ(island.exitStatus(), 0);
 }
 
@@ -275,7 +258,7 @@ TEST(WithoutWindowManager, TheIslandPlacesItselfExpandsAndLetsClicksThrough)
     EXPECT_TRUE(becomes(looksExpanded));
     D::movePointer(centreX, 400);
     EXPECT_TRUE(becomes(looksCollapsed));
-    quitFromTheMenu(island);
+    island.quitFromTheMenu(centreX, 10);
     EXPECT_EQ(island.exitStatus(), 0);
 }
 
