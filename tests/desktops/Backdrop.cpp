@@ -7,26 +7,9 @@
 
 namespace tovrinel::test {
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
-
-} // namespace
-
 Backdrop::Backdrop()
 {
-    int number = 0;
-    connection_ = xcb_connect(nullptr, &number);
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < number && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    const xcb_screen_t* screen = screens.data;
+    const xcb_screen_t* screen = connection_.screen();
     root_ = screen->root;
     window_ = xcb_generate_id(connection_);
     const uint32_t values[] = { screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS };
@@ -47,8 +30,8 @@ Backdrop::Backdrop()
 
 void Backdrop::mapFullscreen()
 {
-    const xcb_atom_t fullscreen = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom(connection_, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
+    const xcb_atom_t fullscreen = connection_.atom("_NET_WM_STATE_FULLSCREEN");
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, connection_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
         &fullscreen);
     xcb_map_window(connection_, window_);
     xcb_flush(connection_);
@@ -69,7 +52,7 @@ void Backdrop::withdraw()
 bool Backdrop::withdrawn()
 {
     // The manager drops WM_STATE, or sets it to WithdrawnState (0), once it lets go.
-    const xcb_atom_t wmState = atom(connection_, "WM_STATE");
+    const xcb_atom_t wmState = connection_.atom("WM_STATE");
     auto* reply = xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window_, wmState, wmState, 0, 2), nullptr);
     bool gone = true;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
@@ -85,9 +68,9 @@ bool Backdrop::managedFullscreen()
     std::free(tree);
     if (!framed || withdrawn())
         return false;
-    const xcb_atom_t fullscreen = atom(connection_, "_NET_WM_STATE_FULLSCREEN");
+    const xcb_atom_t fullscreen = connection_.atom("_NET_WM_STATE_FULLSCREEN");
     auto* reply = xcb_get_property_reply(connection_,
-        xcb_get_property(connection_, 0, window_, atom(connection_, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32), nullptr);
+        xcb_get_property(connection_, 0, window_, connection_.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32), nullptr);
     bool found = false;
     if (reply && reply->format == 32) {
         const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
@@ -96,11 +79,6 @@ bool Backdrop::managedFullscreen()
     }
     std::free(reply);
     return found;
-}
-
-Backdrop::~Backdrop()
-{
-    xcb_disconnect(connection_);
 }
 
 std::optional<Backdrop::Press> Backdrop::nextPress(std::chrono::milliseconds margin)

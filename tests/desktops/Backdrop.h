@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/XConnection.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@ namespace tovrinel::test {
 class Backdrop {
 public:
     Backdrop();
-    ~Backdrop();
     Backdrop(const Backdrop&) = delete;
     Backdrop& operator=(const Backdrop&) = delete;
 
@@ -35,7 +36,7 @@ public:
     void forgetPresses();
 
 private:
-    xcb_connection_t* connection_ = nullptr;
+    XConnection connection_;
     xcb_window_t window_ = 0;
     xcb_window_t root_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "tests/desktops/Backdrop.h"
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/IslandProcess.h"
+#include "tests/support/XConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -137,15 +138,14 @@ struct CollapsedIsland {
 // the island sees no pointer crossing it then.
 bool pointerFree()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    XConnection connection;
+    const xcb_window_t root = connection.root();
     auto* grab = xcb_grab_pointer_reply(connection,
         xcb_grab_pointer(connection, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
         nullptr);
     const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(grab);
     xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-    xcb_disconnect(connection);
     return free;
 }
 
@@ -154,15 +154,14 @@ bool pointerFree()
 // started while the server still has the old one's connection gives up: i3).
 bool redirectionFree()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    XConnection connection;
+    const xcb_window_t root = connection.root();
     uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
     xcb_generic_error_t* taken = xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask));
     const bool free = !taken;
     std::free(taken);
     mask = 0;
     std::free(xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
-    xcb_disconnect(connection);
     return free;
 }
 
@@ -171,12 +170,10 @@ bool redirectionFree()
 // harness started.
 pid_t managerProcess()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    auto* check = atom ? xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr)
-                       : nullptr;
+    XConnection connection;
+    const xcb_window_t root = connection.root();
+    auto* check = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, root, connection.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
     pid_t pid = 0;
     if (check && xcb_get_property_value_length(check) == 4) {
         xcb_res_client_id_spec_t spec { *static_cast<const xcb_window_t*>(xcb_get_property_value(check)), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
@@ -188,8 +185,6 @@ pid_t managerProcess()
         }
     }
     std::free(check);
-    std::free(atom);
-    xcb_disconnect(connection);
     return pid;
 }
 
@@ -364,11 +359,11 @@ TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
 
     // Followed as fast as the server answers, the shape passes through sizes between the
     // idle island and the panel: it grows with the island instead of jumping to the panel.
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     D::movePointer(px(centreX), px(10));
     std::set<int> widths, heights;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool grown = false;
+    const XConnection connection;
     while (!grown && std::chrono::steady_clock::now() < end) {
         auto* extents = xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, xcb_window_t(desktop.panel)), nullptr);
         if (extents && extents->bounding_shaped) {
@@ -378,7 +373,6 @@ TEST(Desktop, WithoutACompositorTheWindowsShapeGrowsWithTheIsland)
         }
         std::free(extents);
     }
-    xcb_disconnect(connection);
     ASSERT_TRUE(grown);
     const auto between = [](const std::set<int>& sizes, int low, int high) {
         return std::count_if(sizes.begin(), sizes.end(), [&](int s) { return s > low && s < high; });

@@ -1,5 +1,7 @@
 #include "tests/e2e/Desktop.h"
 
+#include "tests/support/XConnection.h"
+
 #include <QColor>
 
 #include <algorithm>
@@ -115,33 +117,13 @@ std::optional<Geometry> boundingShape(Window window)
 
 namespace {
 
-int screenNumber()
-{
-    int number = 0;
-    xcb_disconnect(xcb_connect(nullptr, &number));
-    return number;
-}
-
 // Runs the work on a connection of the test's own, with the root of its screen.
 template <class Work>
 void withConnection(Work work)
 {
-    int number = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &number);
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < number && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!xcb_connection_has_error(connection) && screens.rem)
-        work(connection, screens.data->root);
-    xcb_disconnect(connection);
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
-{
-    auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
+    XConnection connection;
+    if (connection.ok())
+        work(connection, connection.root());
 }
 
 } // namespace
@@ -151,7 +133,7 @@ Window windowUnderPointer()
     // Asked of the server itself: xdotool looks for a managed client and finds none
     // without a window manager.
     Window under = 0;
-    withConnection([&](xcb_connection_t* connection, xcb_window_t root) {
+    withConnection([&](const XConnection& connection, xcb_window_t root) {
         auto* pointer = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
         under = pointer ? pointer->child : 0;
         std::free(pointer);
@@ -162,7 +144,7 @@ Window windowUnderPointer()
 Geometry inputShape(Window window)
 {
     Geometry extents;
-    withConnection([&](xcb_connection_t* connection, xcb_window_t) {
+    withConnection([&](const XConnection& connection, xcb_window_t) {
         auto* reply = xcb_shape_get_rectangles_reply(connection,
             xcb_shape_get_rectangles(connection, xcb_window_t(window), XCB_SHAPE_SK_INPUT), nullptr);
         if (!reply)
@@ -186,9 +168,9 @@ Geometry inputShape(Window window)
 bool compositing()
 {
     bool owned = false;
-    withConnection([&](xcb_connection_t* connection, xcb_window_t) {
-        const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber());
-        auto* reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom(connection, name.c_str())), nullptr);
+    withConnection([&](const XConnection& connection, xcb_window_t) {
+        const std::string name = "_NET_WM_CM_S" + std::to_string(connection.screenNumber());
+        auto* reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, connection.atom(name)), nullptr);
         owned = reply && reply->owner != XCB_NONE;
         std::free(reply);
     });
@@ -197,16 +179,15 @@ bool compositing()
 
 void askToClose(Window window)
 {
-    withConnection([&](xcb_connection_t* connection, xcb_window_t) {
+    withConnection([&](const XConnection& connection, xcb_window_t) {
         xcb_client_message_event_t message {};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = xcb_window_t(window);
-        message.type = atom(connection, "WM_PROTOCOLS");
-        message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
+        message.type = connection.atom("WM_PROTOCOLS");
+        message.data.data32[0] = connection.atom("WM_DELETE_WINDOW");
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-        xcb_flush(connection);
     });
 }
 
@@ -257,7 +238,7 @@ xcb_window_t screenSizedDescendant(xcb_connection_t* connection, xcb_window_t wi
 QImage screenshot()
 {
     QImage shot;
-    withConnection([&](xcb_connection_t* connection, xcb_window_t root) {
+    withConnection([&](const XConnection& connection, xcb_window_t root) {
         // Redirected windows are drawn by the compositor into its overlay window; that is
         // what the screen shows. Asking for the overlay maps it only if nobody holds it.
         const bool composited = compositing();

@@ -5,6 +5,8 @@
 // it answers as soon as the manager is there.
 //
 //   tovrinel-desktop-ready wm|compositor SECONDS    exit 0 when ready, 1 when not in time
+#include "tests/support/XConnection.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -17,15 +19,9 @@
 #include <poll.h>
 #include <string>
 
-namespace {
+using tovrinel::test::XConnection;
 
-xcb_atom_t atom(xcb_connection_t* c, const std::string& name)
-{
-    auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
+namespace {
 
 xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
 {
@@ -87,9 +83,9 @@ bool waitFor(xcb_connection_t* c, std::chrono::steady_clock::time_point until, c
 // Whether the manager takes in a window mapped now. One that names its check window before
 // it manages anything (openbox) never takes in a window mapped in between, so one not taken
 // in within a second is replaced by a new one.
-bool takesWindowsIn(xcb_connection_t* c, const xcb_screen_t* screen, std::chrono::steady_clock::time_point deadline)
+bool takesWindowsIn(const XConnection& c, const xcb_screen_t* screen, std::chrono::steady_clock::time_point deadline)
 {
-    const xcb_atom_t wmState = atom(c, "WM_STATE");
+    const xcb_atom_t wmState = c.atom("WM_STATE");
     for (;;) {
         const xcb_window_t probe = xcb_generate_id(c);
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -134,17 +130,13 @@ int main(int argc, char** argv)
     const auto deadline = std::chrono::steady_clock::now()
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(std::atof(argv[2])));
 
-    int number = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &number);
-    if (xcb_connection_has_error(c))
+    const XConnection c;
+    if (!c.ok())
         return 1;
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < number && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    const xcb_window_t root = screens.data->root;
+    const xcb_window_t root = c.root();
 
-    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t selection = atom(c, "_NET_WM_CM_S" + std::to_string(number));
+    const xcb_atom_t check = c.atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t selection = c.atom("_NET_WM_CM_S" + std::to_string(c.screenNumber()));
     // Listen first, then look: a change between the two is not missed.
     if (wm) {
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -169,8 +161,7 @@ int main(int argc, char** argv)
         if (xcb_connection_has_error(c))
             return 1;
     }
-    if (wm && !takesWindowsIn(c, screens.data, deadline))
+    if (wm && !takesWindowsIn(c, c.screen(), deadline))
         return 1;
-    xcb_disconnect(c);
     return 0;
 }

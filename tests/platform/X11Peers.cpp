@@ -96,22 +96,16 @@ bool readAll(int fd, void* data, std::size_t size) { return transferAll(::read, 
 } // namespace
 
 TestDisplay::TestDisplay()
-    : c_(xcb_connect(nullptr, nullptr))
 {
-    if (xcb_connection_has_error(c_)) {
-        xcb_disconnect(c_);
+    if (!connection_.ok())
         throw std::runtime_error("no X display; run inside tests/harness/with-desktop");
-    }
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
 }
 
-TestDisplay::~TestDisplay() { xcb_disconnect(c_); }
-
-xcb_atom_t TestDisplay::atom(std::string_view name) { return intern(c_, name); }
+xcb_atom_t TestDisplay::atom(std::string_view name) { return connection_.atom(name); }
 
 std::vector<xcb_window_t> TestDisplay::windowList(std::string_view property)
 {
-    auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, atom(property), XCB_ATOM_WINDOW, 0, 1 << 16), nullptr);
+    auto* reply = xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, connection_.root(), atom(property), XCB_ATOM_WINDOW, 0, 1 << 16), nullptr);
     std::vector<xcb_window_t> windows;
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
@@ -137,7 +131,7 @@ bool TestDisplay::manages(const std::vector<xcb_window_t>& windows)
     return std::all_of(windows.begin(), windows.end(), [&](xcb_window_t window) {
         if (std::count(clients.begin(), clients.end(), window) != 1)
             return false;
-        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, wmState, wmState, 0, 2), nullptr);
+        auto* reply = xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, wmState, wmState, 0, 2), nullptr);
         const bool managed = reply && reply->type == wmState;
         std::free(reply);
         return managed;
@@ -147,7 +141,7 @@ bool TestDisplay::manages(const std::vector<xcb_window_t>& windows)
 xcb_window_t TestDisplay::clientNamed(std::string_view instance)
 {
     for (auto window : clientList()) {
-        auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+        auto* reply = xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
         std::string_view bytes;
         if (reply && reply->format == 8)
             bytes = { static_cast<const char*>(xcb_get_property_value(reply)), std::size_t(xcb_get_property_value_length(reply)) };
@@ -175,15 +169,15 @@ void TestDisplay::activate(xcb_window_t window)
     message.type = atom("_NET_ACTIVE_WINDOW");
     message.data.data32[0] = 2; // from a pager
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(connection_, 0, connection_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
         reinterpret_cast<const char*>(&message));
-    xcb_flush(c_);
+    xcb_flush(connection_);
 }
 
 void TestDisplay::setIcon(xcb_window_t window, const std::vector<std::uint32_t>& values)
 {
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, std::uint32_t(values.size()), values.data());
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // done before the test reads it
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, std::uint32_t(values.size()), values.data());
+    connection_.roundTrip(); // done before the test reads it
 }
 
 ForeignWindows::ForeignWindows(const std::vector<WindowSpec>& windows)

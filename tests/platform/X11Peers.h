@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/Eventually.h"
+#include "tests/support/XConnection.h"
 
 #include <xcb/xcb.h>
 
@@ -19,12 +20,11 @@ namespace tovrinel::test {
 class TestDisplay {
 public:
     TestDisplay();
-    ~TestDisplay();
     TestDisplay(const TestDisplay&) = delete;
     TestDisplay& operator=(const TestDisplay&) = delete;
 
-    xcb_connection_t* xcb() const { return c_; }
-    xcb_window_t root() const { return root_; }
+    xcb_connection_t* xcb() const { return connection_; }
+    xcb_window_t root() const { return connection_.root(); }
     xcb_atom_t atom(std::string_view name);
 
     std::vector<xcb_window_t> clientList();
@@ -46,8 +46,7 @@ public:
 private:
     std::vector<xcb_window_t> windowList(std::string_view property);
 
-    xcb_connection_t* c_;
-    xcb_window_t root_ = 0;
+    XConnection connection_;
 };
 
 // How a window of ForeignWindows is made. Empty fields are left unset.
