@@ -1,6 +1,7 @@
 #include "app/NotchPanelController.h"
 
 #include "app/PanelShape.h"
+#include "app/PanelWidget.h"
 #include "core/PanelPlacement.h"
 #include "platform/x11/CompositingManagerWatch.h"
 #include "platform/x11/X11PanelWindow.h"
@@ -44,17 +45,8 @@ void NotchPanelController::show()
     hosting_ = new ui::HostingView([view] { return view.body(); });
     hosting_->setGeometry(QRect(QPoint(0, 0), panelSize()));
 
-    // Borderless, transparent, never focused, and out of every window manager's hands (see
-    // X11PanelWindow); the X11 hints go on it before it is mapped.
-    panel_ = std::make_unique<QWidget>(nullptr,
-        Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-            | Qt::NoDropShadowWindowHint | Qt::X11BypassWindowManagerHint);
-    panel_->setWindowTitle(QStringLiteral("Tovrinel"));
-    panel_->setAttribute(Qt::WA_TranslucentBackground);
-    panel_->setAttribute(Qt::WA_ShowWithoutActivating);
-    panel_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    panel_->setFocusPolicy(Qt::NoFocus);
-    panel_->setFixedSize(panelSize());
+    // The X11 hints go on the panel before it is mapped.
+    panel_ = std::make_unique<PanelWidget>(panelSize());
     hosting_->setParent(panel_.get());
     // Placed (and the placement written) before the native window is made, which is then
     // made where it belongs.

@@ -10,7 +10,6 @@
 #include <optional>
 
 class QScreen;
-class QWidget;
 
 namespace tovrinel {
 
@@ -19,6 +18,7 @@ class HostingView;
 }
 class CompositingManagerWatch;
 class X11PanelWindow;
+class PanelWidget;
 
 // The one panel of the island: a borderless, transparent window of the model's expanded
 // size that never takes focus, hangs from the top edge of the main screen above other
@@ -45,7 +45,7 @@ private:
 
     LinuxPorts platform_;
     IslandModel model_;
-    std::unique_ptr<QWidget> panel_;
+    std::unique_ptr<PanelWidget> panel_;
     ui::HostingView* hosting_ = nullptr; // the panel's content, owned by it
     std::unique_ptr<X11PanelWindow> x11_;
     CompositingManagerWatch* compositor_ = nullptr; // owned by the panel

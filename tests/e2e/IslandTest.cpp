@@ -158,22 +158,19 @@ TEST(Island, QuitFromTheContextMenuEndsItWithStatusZero)
     EXPECT_EQ(island.nextLine(), std::nullopt) << "nothing more written before it ended";
 }
 
-TEST(Island, ClosingItsWindowDoesNotEndIt)
+TEST(Island, RefusesToCloseItsWindow)
 {
     IslandProcess island;
     ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
-    // Asked again now and then: on a loaded machine a request that comes while the window is
-    // still being set up may go unanswered, and what matters here is what follows the close.
     const auto window = island.window();
-    ASSERT_TRUE(eventually([&] {
-        D::askToClose(window);
-        return eventually([&] { return D::windowsOf(island.pid()).empty(); }, std::chrono::seconds(2));
-    }));
-    // Still running its event loop: a screen change places the (closed) panel again.
+    D::askToClose(window);
+    // The server hands the island the close request before the screen change that follows
+    // it, so once the change is placed the request was handled.
     D::run("xrandr --setmonitor '*M1' 800/200x600/150+0+0 none");
     EXPECT_EQ(island.nextLine(), "[Tovrinel] centered panel=(210.0, 448.0, 380.0, 152.0) screenMidX=400.0");
     D::run("xrandr --delmonitor M1");
     EXPECT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    EXPECT_EQ(D::windowsOf(island.pid()), std::vector<D::Window> { window });
     EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
 }
 
