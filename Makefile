@@ -17,6 +17,15 @@ build: bootstrap
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Whether every test passes every time (not in CI: it takes a while). Installs the desktop
+# matrix's managers first, so that its rows run rather than skip.
+.PHONY: test-steady
+test-steady: build
+	@scripts/bootstrap scripts/desktop-packages.txt
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
+	scripts/test-steady $(BUILD) $(JOBS)
+
 # Benchmarks run inside a private desktop, so the figures with a real player, real windows
 # and a compositor never depend on the user's own session.
 bench: bootstrap
