@@ -119,6 +119,18 @@ TEST(StatusTool, WithNothingRunningItPrintsTheNeutralValues)
     EXPECT_TRUE(report["apps"].toArray().isEmpty());
 }
 
+// A player that never answers its first reading is left out; the rest of the reading is printed.
+TEST(StatusTool, APlayerThatNeverAnswersIsLeftOut)
+{
+    const auto silent = startTestPlayer(QStringLiteral("org.mpris.MediaPlayer2.silent"), { QStringLiteral("--silent") });
+    ASSERT_FALSE(silent->busName().isEmpty());
+    const auto report = runStatus();
+    EXPECT_FALSE(report["media"].toObject()["hasSession"].toBool(true));
+    EXPECT_TRUE(report["cpuText"].toString().startsWith("CPU  "));
+    EXPECT_TRUE(report["batteryText"].toString().startsWith("Battery  "));
+    EXPECT_FALSE(report["calendarTitle"].toString().isEmpty());
+}
+
 TEST(StatusTool, WithoutAnXDisplayItPrintsTheRest)
 {
     for (const std::optional<std::string>& display : { std::optional<std::string>(":999"), std::optional<std::string>() }) {

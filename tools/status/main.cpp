@@ -29,9 +29,11 @@ namespace {
 
 // The processor is measured over this long, as the island measures it between two refreshes.
 constexpr int cpuIntervalMilliseconds = 500;
-// The longest the desktop is given to tell what it has (players answering their first
-// reading); a silent bus or player is then left out rather than waited for.
-constexpr int settleMilliseconds = 2000;
+// The longest the desktop is given to tell what it has (the bus answering, players answering
+// their first reading); a silent bus or player is then left out rather than waited for. The
+// processor's half second lies within it, and a player that answers at all does so well
+// within it.
+constexpr int settleMilliseconds = 1000;
 
 // Exit statuses, as the man page states them: a reading printed is a success, with or
 // without a display.
