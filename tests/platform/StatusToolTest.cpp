@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,26 +164,31 @@ struct Case {
     std::map<std::string, std::optional<std::string>> environment;
     int status;
     std::string out; // the start of it
-    std::string err; // the start of it; empty means nothing at all
+    std::string err; // exactly
+    bool usageFollows = false; // the usage, as --help prints it, follows err
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 } // namespace
 
 class StatusToolRun : public ::testing::TestWithParam<Case> {};
 
-// Its exit statuses and what it writes where, as its man page states them.
+// Its exit statuses and what it writes where, as its man page states them; nothing of the
+// toolkit's on standard error.
 TEST_P(StatusToolRun, ExitsWithTheStatusItsManualStates)
 {
     const Case& c = GetParam();
     auto command = c.command.empty() ? std::vector<std::string> { statusTool } : c.command;
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-    const auto ended = run({ command.front(), { command.begin() + 1, command.end() }, c.environment });
+    // A temporary folder of its own: without XDG_RUNTIME_DIR Qt makes its stand-in there.
+    FixtureDirectory temporary;
+    auto environment = c.environment;
+    environment.emplace("TMPDIR", temporary.path().string());
+    const auto ended = run({ command.front(), { command.begin() + 1, command.end() }, environment });
     EXPECT_EQ(ended.status, c.status);
     EXPECT_EQ(ended.out.substr(0, c.out.size()), c.out) << ended.out;
-    if (c.err.empty())
-        EXPECT_EQ(ended.err, "");
-    else
-        EXPECT_EQ(ended.err.substr(0, c.err.size()), c.err) << ended.err;
+    EXPECT_EQ(ended.err, c.usageFollows ? c.err + run({ statusTool, { "--help" }, {} }).out : c.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StatusToolRun,
@@ -191,13 +197,19 @@ INSTANTIATE_TEST_SUITE_P(Table, StatusToolRun,
         Case { "Help", {}, { "--help" }, {}, 0, usageStart, "" },
         Case { "ShortHelp", {}, { "-h" }, {}, 0, usageStart, "" },
         Case { "Version", {}, { "--version" }, {}, 0, "tovrinel-status " TOVRINEL_VERSION "\n", "" },
-        Case { "UnknownOption", {}, { "--frobnicate" }, {}, 2, "", "tovrinel-status: Unknown option 'frobnicate'.\n" + usageStart },
-        Case { "AnArgument", {}, { "extra" }, {}, 2, "", "tovrinel-status: unexpected argument 'extra'\n" + usageStart },
-        Case { "TooManyArguments", {}, { "--help", "--version" }, {}, 2, "", "tovrinel-status: too many arguments\n" + usageStart },
+        Case { "UnknownOption", {}, { "--frobnicate" }, {}, 2, "", "tovrinel-status: Unknown option 'frobnicate'.\n", true },
+        Case { "AnArgument", {}, { "extra" }, {}, 2, "", "tovrinel-status: unexpected argument 'extra'\n", true },
+        Case { "TooManyArguments", {}, { "--help", "--version" }, {}, 2, "", "tovrinel-status: too many arguments\n", true },
         Case { "WithoutADisplay", {}, {}, { { "DISPLAY", std::nullopt } }, 0, "{\"media\":",
             "tovrinel-status: no X display can be reached (DISPLAY is not set); running applications are left out\n" },
         Case { "WithAnUnreachableDisplay", {}, {}, { { "DISPLAY", ":999" } }, 0, "{\"media\":",
             "tovrinel-status: no X display can be reached at DISPLAY=:999; running applications are left out\n" },
+        Case { "WithoutARuntimeFolder", {}, {}, { { "XDG_RUNTIME_DIR", std::nullopt } }, 0, "{\"media\":", "" },
+        Case { "WithoutADisplayOrARuntimeFolder", {}, {}, { { "DISPLAY", std::nullopt }, { "XDG_RUNTIME_DIR", std::nullopt } }, 0,
+            "{\"media\":", "tovrinel-status: no X display can be reached (DISPLAY is not set); running applications are left out\n" },
+        Case { "InAWaylandSession", {}, {}, { { "XDG_SESSION_TYPE", "wayland" }, { "WAYLAND_DISPLAY", "wayland-tovrinel-none" } }, 0,
+            "{\"media\":", "" },
+        Case { "WithAnotherQtPlatformAskedFor", {}, {}, { { "QT_QPA_PLATFORM", "wayland" } }, 0, "{\"media\":", "" },
         Case { "OntoAFullDevice", { "/bin/sh", "-c", "exec \"$0\" >/dev/full", statusTool }, {}, {}, 1, "",
             "tovrinel-status: cannot write the reading: No space left on device\n" }),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -94,6 +94,19 @@ void runEventsFor(int minimum, int maximum, Done done)
     loop.exec();
 }
 
+// Qt 6.4 looks for a Flatpak marker in the runtime folder as its GUI starts (later versions
+// look at /.flatpak-info) and, when XDG_RUNTIME_DIR is not set, says on standard error which
+// folder it uses instead. The tool keeps nothing in a runtime folder, so that note is about
+// no part of its reading; every other message of the toolkit goes out as ever.
+QtMessageHandler toolkitOutput = nullptr;
+
+void withoutTheRuntimeFolderNote(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    toolkitOutput(type, context, message);
+}
+
 bool displayReachable()
 {
     if (!std::getenv("DISPLAY"))
@@ -178,15 +191,21 @@ int main(int argc, char** argv)
 
     // No window is shown; without a display the reading still works, with no applications,
     // and says so.
-    if (!displayReachable()) {
-        const char* display = std::getenv("DISPLAY");
-        if (display && *display)
-            std::fprintf(stderr, "tovrinel-status: no X display can be reached at DISPLAY=%s; running applications are left out\n", display);
+    const bool display = displayReachable();
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        if (name && *name)
+            std::fprintf(stderr, "tovrinel-status: no X display can be reached at DISPLAY=%s; running applications are left out\n", name);
         else
             std::fprintf(stderr, "tovrinel-status: no X display can be reached (DISPLAY is not set); running applications are left out\n");
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // Qt's window system is the X display's, whose windows are read and whose scale and desktop
+    // theme the pictures follow as the island's do, else none. The session's own choice plays
+    // no part: on Wayland Qt would first try a plugin that need not be installed, and warn.
+    setenv("QT_QPA_PLATFORM", display ? "xcb" : "offscreen", 1);
+    toolkitOutput = qInstallMessageHandler(withoutTheRuntimeFolderNote);
     QGuiApplication app(argc, argv);
+    qInstallMessageHandler(toolkitOutput);
 
     LinuxPorts platform;
     IslandModel model(platform.ports());
