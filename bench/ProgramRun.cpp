@@ -1,5 +1,8 @@
 #include "bench/ProgramRun.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -11,7 +14,6 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace tovrinel::bench {
@@ -135,14 +137,34 @@ double RunningProgram::stop()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-std::optional<double> runUntilFirstLine(const std::string& program, const char* argument, double thenSeconds)
+void showTimesToFirstLine(benchmark::State& state, const std::string& name, const Command& program, const Command& floor, int runs, double goalRatio)
 {
-    RunningProgram run(program, argument ? std::vector<std::string> { argument } : std::vector<std::string> {});
-    if (!run.waitForFirstLine())
-        return std::nullopt;
-    if (thenSeconds > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(thenSeconds));
-    return run.stop();
+    auto milliseconds = [](const Command& command) -> std::optional<double> {
+        const auto start = std::chrono::steady_clock::now();
+        RunningProgram run(command.path, command.arguments);
+        if (!run.waitForFirstLine())
+            return std::nullopt;
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::vector<double> programTimes, floorTimes;
+    for (int i = 0; i < runs; ++i) {
+        const auto programTime = milliseconds(program);
+        const auto floorTime = milliseconds(floor);
+        if (!programTime || !floorTime) {
+            state.SkipWithError(("no first line from " + name + " or its floor").c_str());
+            return;
+        }
+        programTimes.push_back(*programTime);
+        floorTimes.push_back(*floorTime);
+    }
+    state.counters[name + "_ms"] = median(programTimes);
+    state.counters["floor_ms"] = median(floorTimes);
+    state.counters["ratio"] = median(programTimes) / median(floorTimes);
+    state.counters["goal_ratio"] = goalRatio;
 }
 
 } // namespace tovrinel::bench

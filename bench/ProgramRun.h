@@ -6,6 +6,10 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace benchmark {
+class State;
+}
+
 namespace tovrinel::bench {
 
 // A program beside this benchmark's own binary.
@@ -42,9 +46,16 @@ private:
     int output_ = -1;
 };
 
-// Starts the program (with one argument, or none), waits for its first line on standard
-// output, lets it run that much longer, then ends it. Gives its CPU seconds over its whole
-// life, or nothing when it never wrote a line.
-std::optional<double> runUntilFirstLine(const std::string& program, const char* argument = nullptr, double thenSeconds = 0);
+// A program beside the benchmark and what it is started with.
+struct Command {
+    std::string path;
+    std::vector<std::string> arguments = {};
+};
+
+// The medians of the milliseconds from exec to the first line on standard output, of a
+// program and of its floor, each run that many times, in turn, so that a busy spell of the
+// machine weighs on both; each run is ended once its line came. Shown as the counters
+// NAME_ms and floor_ms, their ratio and the goal for it; an error when a run wrote no line.
+void showTimesToFirstLine(benchmark::State& state, const std::string& name, const Command& program, const Command& floor, int runs, double goalRatio);
 
 } // namespace tovrinel::bench
