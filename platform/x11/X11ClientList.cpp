@@ -3,6 +3,7 @@
 #include "platform/x11/NetWmIcon.h"
 #include "platform/x11/WindowProcess.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11IconPixmapQuery.h"
 #include "platform/x11/X11WindowQuery.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ namespace {
 constexpr std::uint32_t largestList = 1 << 16;
 // Enough for one 1024 × 1024 picture with smaller ones beside it.
 constexpr std::uint32_t largestIcon = 1 << 20;
+// Flags, input, initial state, icon pixmap, window, x, y, mask, window group.
+constexpr std::uint32_t wmHintsWords = 9;
 
 std::string thisMachine()
 {
@@ -62,7 +65,9 @@ void X11ClientList::takeInEvents()
             if (it == known_.end())
                 break;
             if (notify->atom == ewmh._NET_WM_ICON)
-                it->second.iconChanged = true;
+                it->second.netIconChanged = true;
+            else if (notify->atom == XCB_ATOM_WM_HINTS)
+                it->second.hintsChanged = true;
             else if (notify->atom == XCB_ATOM_WM_CLASS || notify->atom == ewmh._NET_WM_WINDOW_TYPE || notify->atom == ewmh._NET_WM_STATE
                 || notify->atom == ewmh._NET_WM_PID || notify->atom == XCB_ATOM_WM_CLIENT_MACHINE || notify->atom == x_->clientLeaderAtom())
                 it->second.propertiesChanged = true;
@@ -124,55 +129,92 @@ void X11ClientList::readClients(int iconPixelSize)
     if (iconPixelSize != iconPixelSize_) {
         iconPixelSize_ = iconPixelSize;
         for (auto& [window, known] : known_)
-            known.iconChanged = true;
+            known.netIconChanged = true;
     }
-    // All questions first, then all answers: one round trip to the server for the lot.
+    // All questions first, then all answers: one round trip to the server for the lot (and two
+    // more for the pictures of WM_HINTS icons, when there are any to read).
     struct Asked {
         xcb_window_t window;
         std::optional<X11WindowQuery> query;
-        std::optional<xcb_get_property_cookie_t> icon;
+        std::optional<xcb_get_property_cookie_t> netIcon;
+        std::optional<xcb_get_property_cookie_t> hints;
     };
     std::vector<Asked> asked;
     for (auto& [window, known] : known_) {
-        if (!known.propertiesChanged && !known.iconChanged)
+        if (!known.propertiesChanged && !known.netIconChanged && !known.hintsChanged)
             continue;
-        Asked a { window, std::nullopt, std::nullopt };
+        Asked a { window, std::nullopt, std::nullopt, std::nullopt };
         if (known.propertiesChanged)
             a.query.emplace(*x_, window);
-        if (known.iconChanged)
-            a.icon = x_->requestProperty(window, x_->ewmh()._NET_WM_ICON, largestIcon);
+        if (known.netIconChanged)
+            a.netIcon = x_->requestProperty(window, x_->ewmh()._NET_WM_ICON, largestIcon);
+        if (known.hintsChanged)
+            a.hints = x_->requestProperty(window, XCB_ATOM_WM_HINTS, wmHintsWords);
         asked.push_back(std::move(a));
-        known.propertiesChanged = known.iconChanged = false;
+        known.propertiesChanged = known.netIconChanged = known.hintsChanged = false;
     }
     if (asked.empty())
         return;
     changed_ = true;
     const auto host = thisMachine();
+    std::vector<xcb_window_t> kept;
     for (auto& a : asked) {
         auto& known = known_[a.window];
         bool gone = false;
         if (a.query) {
             if (auto answer = a.query->answer(*x_)) {
-                auto icon = std::move(known.client.window.icon);
                 known.client.window = std::move(answer->window);
-                known.client.window.icon = std::move(icon);
                 known.client.pid = windowProcess(answer->serverPid, answer->netWmPid, answer->clientMachine, host);
                 known.client.leader = answer->leader;
             } else {
                 gone = true;
             }
         }
-        if (a.icon) {
-            const auto property = x_->property(*a.icon);
+        if (a.netIcon) {
+            const auto property = x_->property(*a.netIcon);
             gone = gone || !property;
-            known.client.window.icon = property ? netWmIcon(property->values(), iconPixelSize) : nullptr;
+            known.netIcon = property ? netWmIcon(property->values(), iconPixelSize) : nullptr;
+        }
+        if (a.hints) {
+            const auto property = x_->property(*a.hints);
+            gone = gone || !property;
+            // The client may have drawn a new picture into the same pixmap: it is read again.
+            known.hintsIcon = property ? wmHintsIcon(property->values()) : WmHintsIcon {};
+            known.hintsPicture = nullptr;
+            known.hintsPictureRead = false;
         }
         if (gone) {
             // It went while we asked; the list's own event follows.
             known_.erase(a.window);
             order_.erase(std::remove(order_.begin(), order_.end(), a.window), order_.end());
+        } else {
+            kept.push_back(a.window);
         }
     }
+    readHintsPictures(kept);
+    for (const auto window : kept) {
+        auto& known = known_[window];
+        known.client.window.icon = known.netIcon;
+        known.client.window.hintsIcon = known.netIcon ? nullptr : known.hintsPicture;
+    }
+}
+
+void X11ClientList::readHintsPictures(const std::vector<xcb_window_t>& windows)
+{
+    // Each step for every window before any answer: two round trips for the lot.
+    std::vector<std::pair<Known*, X11IconPixmapQuery>> asked;
+    for (const auto window : windows) {
+        auto& known = known_[window];
+        if (known.netIcon || known.hintsPictureRead)
+            continue;
+        known.hintsPictureRead = true;
+        if (known.hintsIcon.pixmap != XCB_PIXMAP_NONE)
+            asked.emplace_back(&known, X11IconPixmapQuery(*x_, known.hintsIcon));
+    }
+    for (auto& [known, query] : asked)
+        query.askPixels(*x_);
+    for (auto& [known, query] : asked)
+        known->hintsPicture = query.answer(*x_);
 }
 
 void X11ClientList::catchUp(int iconPixelSize)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/x11/WmHintsIcon.h"
 #include "platform/x11/X11ClientWindow.h"
 
 #include <xcb/xcb.h>
@@ -17,7 +18,8 @@ class X11Connection;
 
 // The window manager's client windows as the island knows them, kept current from the X
 // server's property events: _NET_CLIENT_LIST and _NET_ACTIVE_WINDOW on the root window, and on
-// each client its class, type, state, process, leader and icon. catchUp() takes in the events
+// each client its class, type, state, process, leader and icon (_NET_WM_ICON, else the pixmap
+// of WM_HINTS, as window managers and panels show it). catchUp() takes in the events
 // that arrived and reads again only what they say changed, so that when nothing changed it
 // makes no round trip to the server at all. A window that went away between its event and its
 // reading is simply gone; a window manager that restarts rewrites the list, which is read again.
@@ -50,11 +52,17 @@ private:
     struct Known {
         Client client;
         bool propertiesChanged = true;
-        bool iconChanged = true;
+        bool netIconChanged = true;
+        bool hintsChanged = true;
+        ImagePtr netIcon;        // of _NET_WM_ICON, which comes first
+        WmHintsIcon hintsIcon;   // of WM_HINTS, read only while there is no _NET_WM_ICON
+        ImagePtr hintsPicture;
+        bool hintsPictureRead = false; // hintsPicture is the picture of hintsIcon
     };
     void takeInEvents();
     void readRoot();
     void readClients(int iconPixelSize);
+    void readHintsPictures(const std::vector<xcb_window_t>& windows);
 
     std::shared_ptr<X11Connection> x_;
     std::unique_ptr<QSocketNotifier> readable_;

@@ -15,6 +15,7 @@ struct X11ClientWindow {
     std::string windowClass;  // of WM_CLASS, as valid UTF-8; empty when unset
     bool shownInTaskbar = false; // type normal (or none) and not kept off the taskbar
     ImagePtr icon;            // its _NET_WM_ICON nearest the drawn size; null when it has none
+    ImagePtr hintsIcon;       // without one, the picture of its WM_HINTS icon pixmap, or null
 };
 
 } // namespace tovrinel

@@ -107,6 +107,36 @@ std::optional<std::uint32_t> X11Connection::owner(OwnerRequest request)
     return std::nullopt;
 }
 
+xcb_get_geometry_cookie_t X11Connection::requestGeometry(xcb_drawable_t drawable)
+{
+    return xcb_get_geometry(c_, drawable);
+}
+
+std::optional<xcb_get_geometry_reply_t> X11Connection::geometry(xcb_get_geometry_cookie_t cookie)
+{
+    ++repliesAwaited_;
+    xcb_generic_error_t* error = nullptr;
+    auto reply = owned(xcb_get_geometry_reply(c_, cookie, &error));
+    std::free(error);
+    if (!reply)
+        return std::nullopt;
+    return *reply;
+}
+
+xcb_get_image_cookie_t X11Connection::requestImage(xcb_drawable_t drawable, std::uint16_t width, std::uint16_t height)
+{
+    return xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, width, height, ~0u);
+}
+
+X11Connection::ImageReply X11Connection::image(xcb_get_image_cookie_t cookie)
+{
+    ++repliesAwaited_;
+    xcb_generic_error_t* error = nullptr;
+    ImageReply reply(xcb_get_image_reply(c_, cookie, &error));
+    std::free(error);
+    return reply;
+}
+
 xcb_timestamp_t X11Connection::serverTime()
 {
     // ICCCM's way: a zero-length append to a property of our own window makes the server

@@ -45,6 +45,18 @@ public:
     // without the resource extension).
     std::optional<std::uint32_t> owner(OwnerRequest request);
 
+    // The size and depth of a drawable; nothing when there is no such drawable.
+    xcb_get_geometry_cookie_t requestGeometry(xcb_drawable_t drawable);
+    std::optional<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_cookie_t cookie);
+
+    struct FreeReply {
+        void operator()(void* reply) const { std::free(reply); }
+    };
+    using ImageReply = std::unique_ptr<xcb_get_image_reply_t, FreeReply>;
+    // All of a drawable's pixels in the server's Z format for its depth; null when it is gone.
+    xcb_get_image_cookie_t requestImage(xcb_drawable_t drawable, std::uint16_t width, std::uint16_t height);
+    ImageReply image(xcb_get_image_cookie_t cookie);
+
     // The server's time now, for requests that must carry a real timestamp.
     xcb_timestamp_t serverTime();
 

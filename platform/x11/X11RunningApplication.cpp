@@ -101,9 +101,11 @@ std::optional<std::string> X11RunningApplication::localizedName() const
 
 ImagePtr X11RunningApplication::icon() const
 {
-    for (const auto& window : windows_) {
-        if (window.icon)
-            return window.icon;
+    for (const auto source : { &X11ClientWindow::icon, &X11ClientWindow::hintsIcon }) {
+        for (const auto& window : windows_) {
+            if (window.*source)
+                return window.*source;
+        }
     }
     if (const auto entry = desktopEntry())
         return icons_->icon(entry->icon, iconPixelSize_);

@@ -41,8 +41,9 @@ public:
     // window class itself.
     std::optional<std::string> localizedName() const override;
     std::int32_t processIdentifier() const override { return pid_; }
-    // Its windows' _NET_WM_ICON nearest the drawn size, else its desktop entry's icon from the
-    // icon theme.
+    // As window managers and panels show it: its windows' _NET_WM_ICON nearest the drawn size,
+    // else the picture of their WM_HINTS icon pixmap (classic X programs give only that), else
+    // its desktop entry's icon from the icon theme.
     ImagePtr icon() const override;
     // Asks the window manager, as a pager would, to activate its topmost window. The options
     // make no difference: a pager's request always brings the window forward.

@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 
@@ -35,6 +38,22 @@ bool sameTime(const std::optional<std::timespec>& a, const std::optional<std::ti
     if (!a || !b)
         return a.has_value() == b.has_value();
     return a->tv_sec == b->tv_sec && a->tv_nsec == b->tv_nsec;
+}
+
+// The coarsest tick of the file systems' timestamps (FAT keeps two seconds; ext4 with small
+// inodes one; tmpfs and ext4 a few milliseconds).
+constexpr std::int64_t coarsestTickNs = 2'000'000'000;
+
+std::int64_t nanoseconds(const std::timespec& time)
+{
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// A change after `now` may leave a folder with this time as it is: the time is within a tick
+// of now. A time further ahead was set by hand, and any change would set it to the present.
+bool inTheTickOf(const std::optional<std::timespec>& modified, const std::timespec& now)
+{
+    return modified && std::abs(nanoseconds(*modified) - nanoseconds(now)) < coarsestTickNs;
 }
 
 // Every entry of the tree under root, folders before what they hold; links to folders are not
@@ -110,7 +129,7 @@ bool DesktopEntryIndex::refreshIfChanged()
 {
     // Any folder that appeared, vanished or changed shows up as a changed stamp of itself or
     // of its parent.
-    const bool changed = !built_ || std::any_of(stamps_.begin(), stamps_.end(), [](const Stamp& stamp) {
+    const bool changed = !built_ || readInTheTickOfAChange_ || std::any_of(stamps_.begin(), stamps_.end(), [](const Stamp& stamp) {
         return !sameTime(stamp.modified, modificationTime(stamp.folder));
     });
     if (changed)
@@ -120,8 +139,13 @@ bool DesktopEntryIndex::refreshIfChanged()
 
 void DesktopEntryIndex::rebuild()
 {
+    // The clock is read before the stamps, and the stamps before the entries: whatever changes
+    // after the clock was read either moves a stamp or is in the tick of the reading.
+    std::timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     stamps_ = currentStamps();
     built_ = true;
+    readInTheTickOfAChange_ = std::any_of(stamps_.begin(), stamps_.end(), [&](const Stamp& stamp) { return inTheTickOf(stamp.modified, now); });
     byWindowClass_.clear();
     byLowercaseId_.clear();
     std::set<std::string> claimed;

@@ -16,7 +16,10 @@ namespace tovrinel {
 // The applications' desktop entries, found by the WM_CLASS of their windows. Parsing all of
 // them on every refresh would cost far more than the refresh itself, so the index is kept and
 // read again only when one of its folders changed (a file added, removed or replaced there
-// changes the folder's modification time).
+// changes the folder's modification time). File systems keep those times in coarse ticks (a
+// few milliseconds on tmpfs, a second or two on some), so a folder that changed in the tick
+// in which it was read may change again with its time unmoved: such a folder counts as
+// changed at the next look, until it has been read in a later tick than its last change.
 class DesktopEntryIndex {
 public:
     // The folders in order of precedence: an entry in an earlier one hides one with the same
@@ -45,6 +48,7 @@ private:
     std::vector<std::filesystem::path> roots_;
     std::vector<Stamp> stamps_;
     bool built_ = false;
+    bool readInTheTickOfAChange_ = false;
     std::map<std::string, std::shared_ptr<const DesktopEntry>, std::less<>> byWindowClass_;
     std::map<std::string, std::shared_ptr<const DesktopEntry>, std::less<>> byLowercaseId_;
 };

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 using namespace tovrinel;
@@ -172,9 +173,17 @@ TEST(DesktopEntryIndex, ReadsTheFoldersAgainOnlyWhenTheyChange)
     index.refreshIfChanged();
     EXPECT_EQ(index.find("files", "Files"), nullptr);
 
+    // Each change is looked at at once, so on a file system with coarse times (tmpfs) most
+    // come in the same tick of the folder's time as the change before.
     data.write("applications/files.desktop", entryNamed("Files"));
-    index.refreshIfChanged();
+    EXPECT_TRUE(index.refreshIfChanged());
     ASSERT_NE(index.find("files", "Files"), nullptr);
+
+    // A folder whose time is past the tick of the last reading is read once more, then not.
+    std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_TRUE(index.refreshIfChanged());
+    EXPECT_FALSE(index.refreshIfChanged());
+    EXPECT_FALSE(index.refreshIfChanged());
 
     // Replaced the way packages are installed: written aside, then renamed over it.
     const auto file = folder / "files.desktop";

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <set>
 
 using namespace tovrinel;
 using namespace tovrinel::test;
@@ -34,11 +36,14 @@ Names names(const std::vector<AppInfo>& apps)
     return result;
 }
 
-// An xterm whose WM_CLASS is instance, windowClass; it shows no icon of its own.
+// An xterm whose WM_CLASS is instance, windowClass.
 std::unique_ptr<ChildProcess> xterm(const std::string& instance, const std::string& windowClass)
 {
     return std::make_unique<ChildProcess>(std::vector<std::string> { "xterm", "-name", instance, "-class", windowClass, "-e", "sleep", "600" });
 }
+
+// The flag of WM_HINTS that announces an icon pixmap (ICCCM 4.1.2.4).
+constexpr std::uint32_t iconPixmapHint = 1 << 2;
 
 std::string wmClass(std::string_view instance, std::string_view windowClass)
 {
@@ -73,7 +78,15 @@ protected:
         return eventually([&] { return display.manages(windows); });
     }
 
+    // A window that shows the registry no icon of its own: its only one, a WM_HINTS pixmap, is
+    // beyond the registry's budget. (A window without any gets openbox's default icon.)
+    WindowSpec iconless(std::string_view instance, std::string_view windowClass)
+    {
+        return { wmClass(instance, windowClass), {}, {}, wmHints(iconPixmapHint, oversized, XCB_PIXMAP_NONE) };
+    }
+
     TestDisplay display;
+    const xcb_pixmap_t oversized = display.pixmap(24, 1025, 1, {});
     FixtureDirectory data;
     std::filesystem::path applications = data.folder("applications");
     X11ApplicationRegistry registry { 36, { applications } };
@@ -280,8 +293,8 @@ TEST_F(RegistryTest, NamesAndIconsComeFromTheMatchingDesktopEntry)
         "[Desktop Entry]\nType=Application\nName=Text Editor\nName[de]=Texteditor\nName[de_AT]=Texteditor (AT)\n"
         "StartupWMClass=RegEditor\nIcon="
             + iconFile.string() + "\n");
-    auto editor = xterm("reg-editor", "RegEditor");
-    ASSERT_TRUE(display.waitForClient("reg-editor"));
+    ForeignWindows editor({ iconless("reg-editor", "RegEditor") });
+    ASSERT_TRUE(listed(editor.windows()));
 
     struct Case {
         const char *all, *messages, *lang, *expected;
@@ -299,58 +312,103 @@ TEST_F(RegistryTest, NamesAndIconsComeFromTheMatchingDesktopEntry)
     }
 
     // An entry that comes later is found on the next reading.
-    auto viewer = xterm("reg-viewer", "RegViewer");
-    ASSERT_TRUE(display.waitForClient("reg-viewer"));
-    EXPECT_EQ(listedEntry(viewer->pid())->localizedName(), "RegViewer");
+    ForeignWindows viewer({ iconless("reg-viewer", "RegViewer") });
+    ASSERT_TRUE(listed(viewer.windows()));
+    EXPECT_EQ(listedEntry(viewer.owner())->localizedName(), "RegViewer");
     data.write("applications/reg-viewer.desktop", "[Desktop Entry]\nType=Application\nName=Picture Viewer\n");
-    EXPECT_EQ(listedEntry(viewer->pid())->localizedName(), "Picture Viewer");
+    EXPECT_EQ(listedEntry(viewer.owner())->localizedName(), "Picture Viewer");
 
     qtTestApplication(); // icons are drawn with Qt Gui
-    const auto icon = listedEntry(editor->pid())->icon();
+    const auto icon = listedEntry(editor.owner())->icon();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 36);
     EXPECT_EQ(icon->height, 36);
     EXPECT_EQ(icon->pixels[18 * 36 + 18], 0xff0000ffu);
-    EXPECT_EQ(listedEntry(viewer->pid())->icon(), nullptr) << "its entry names no icon";
+    EXPECT_EQ(listedEntry(viewer.owner())->icon(), nullptr) << "its entry names no icon";
 }
 
 TEST_F(RegistryTest, IconsComeFromTheWindowNearestTheDrawnSize)
 {
-    // xlogo publishes no _NET_WM_ICON of its own (only an old-style bitmap), so the test
-    // gives it one as a client would.
-    ChildProcess plain({ "xlogo", "-name", "icon-none" });
-    ChildProcess sized({ "xlogo", "-name", "icon-sizes" });
-    ChildProcess broken({ "xlogo", "-name", "icon-broken" });
-    for (auto instance : { "icon-none", "icon-sizes", "icon-broken" })
-        ASSERT_TRUE(display.waitForClient(instance)) << instance;
     std::vector<std::uint32_t> sizes;
     for (std::uint32_t side : { 16u, 32u, 48u }) {
         sizes.insert(sizes.end(), { side, side });
         sizes.insert(sizes.end(), side * side, 0x80000000u | side); // half-transparent blue of the side
     }
-    display.setIcon(display.clientNamed("icon-sizes"), sizes);
-    display.setIcon(display.clientNamed("icon-broken"), { 64, 64, 0xffffffff });
+    ForeignWindows plain({ iconless("icon-none", "IconNone") });
+    WindowSpec withSizes { wmClass("icon-sizes", "IconSizes") };
+    withSizes.icon = sizes;
+    ForeignWindows sized({ withSizes });
+    ASSERT_TRUE(listed({ plain.windows()[0], sized.windows()[0] }));
 
     const std::pair<int, std::uint32_t> cases[] = { { 36, 32 }, { 72, 48 }, { 20, 16 } };
     for (const auto& [pixelSize, side] : cases) {
         SCOPED_TRACE(pixelSize);
         X11ApplicationRegistry scaled(pixelSize, { applications });
-        const auto icon = scaled.runningApplication(sized.pid())->icon();
+        const auto icon = scaled.runningApplication(sized.owner())->icon();
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->width, int(side));
         EXPECT_EQ(icon->height, int(side));
         EXPECT_EQ(icon->pixels.front(), 0x80000000u | ((side * 0x80 + 127) / 255));
-        EXPECT_EQ(scaled.runningApplication(broken.pid())->icon(), nullptr);
-        EXPECT_EQ(scaled.runningApplication(plain.pid())->icon(), nullptr);
+        EXPECT_EQ(scaled.runningApplication(plain.owner())->icon(), nullptr);
     }
 
     // Without a size of its own, the registry draws for 36 points at the screen's scale.
     const double scale = qtTestApplication().primaryScreen()->devicePixelRatio();
     const int expected = 36 * scale < 40 ? 32 : 48;
     X11ApplicationRegistry standard;
-    const auto icon = standard.runningApplication(sized.pid())->icon();
+    const auto icon = standard.runningApplication(sized.owner())->icon();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, expected) << "scale " << scale;
+}
+
+TEST_F(RegistryTest, IconsComeFromNetWmIconThenTheWmHintsPixmapThenTheDesktopEntry)
+{
+    qtTestApplication(); // theme icons are drawn with Qt Gui
+    const auto themeIcon = applications / "yellow.png";
+    QImage yellow(64, 64, QImage::Format_ARGB32);
+    yellow.fill(QColor(255, 255, 0));
+    ASSERT_TRUE(yellow.save(QString::fromStdString(themeIcon.string())));
+    constexpr std::uint16_t side = 16;
+    const auto red = wmHints(iconPixmapHint, display.pixmap(24, side, side, { { { 0, 0, side, side }, 0xff0000 } }), XCB_PIXMAP_NONE);
+    std::vector<std::uint32_t> green { side, side };
+    green.insert(green.end(), side * side, 0xff00ff00u);
+
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> hints, netWmIcon;
+        bool inTheEntry; // its desktop entry names the yellow icon
+        int side;
+        std::uint32_t pixel;
+    } cases[] = {
+        { "_NET_WM_ICON comes first", red, green, true, side, 0xff00ff00u },
+        { "a _NET_WM_ICON with no whole picture gives way", red, { 64, 64, 0xffffffff }, false, side, 0xffff0000u },
+        { "the WM_HINTS pixmap comes before the desktop entry", red, {}, true, side, 0xffff0000u },
+        { "the desktop entry comes last", wmHints(iconPixmapHint, oversized, XCB_PIXMAP_NONE), {}, true, 36, 0xffffff00u },
+    };
+    std::vector<std::unique_ptr<ForeignWindows>> owners;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto windowClass = "Order" + std::to_string(i);
+        if (cases[i].inTheEntry) {
+            data.write("applications/" + windowClass + ".desktop",
+                "[Desktop Entry]\nType=Application\nName=" + windowClass + "\nIcon=" + themeIcon.string() + "\n");
+        }
+        owners.push_back(std::make_unique<ForeignWindows>(std::vector<WindowSpec> { { wmClass("order", windowClass), {}, {}, cases[i].hints, cases[i].netWmIcon } }));
+        ASSERT_TRUE(listed(owners.back()->windows())) << cases[i].what;
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto icon = listedEntry(owners[i]->owner())->icon();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->width, cases[i].side);
+        EXPECT_EQ(icon->pixels[std::size_t(icon->width * icon->height / 2)], cases[i].pixel);
+    }
+
+    // xeyes gives only a bitmap and its mask: eyes drawn in white and black, clear around them.
+    ChildProcess eyes({ "xeyes", "-name", "order-xeyes" });
+    ASSERT_TRUE(display.waitForClient("order-xeyes"));
+    const auto icon = listedEntry(eyes.pid())->icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(std::set<std::uint32_t>(icon->pixels.begin(), icon->pixels.end()), (std::set<std::uint32_t> { 0, 0xff000000u, 0xffffffffu }));
 }
 
 TEST_F(RegistryTest, AnEntryWhoseWindowsWentAwayAnswersNeutrally)
@@ -391,21 +449,12 @@ TEST(X11ApplicationRegistry, WithoutADisplayThereAreNoApplications)
     }
 }
 
-namespace {
-
-// A round trip on the test's own connection: what it asked before has been done, and the
-// events that caused have gone out to every client that follows them.
-void sync(TestDisplay& display)
-{
-    std::free(xcb_get_input_focus_reply(display.xcb(), xcb_get_input_focus(display.xcb()), nullptr));
-}
-
-} // namespace
-
 TEST_F(RegistryTest, AChangeShowsAtTheNextListingAndNoChangeAsksTheServerNothing)
 {
+    // The icon of the second is a WM_HINTS pixmap.
+    const auto filled = [&](std::uint32_t pixel) { return display.pixmap(24, 16, 16, { { { 0, 0, 16, 16 }, pixel } }); };
     ForeignWindows first({ { wmClass("live-a", "LiveA") } });
-    ForeignWindows second({ { wmClass("live-b", "LiveB") } });
+    ForeignWindows second({ { wmClass("live-b", "LiveB"), {}, {}, wmHints(iconPixmapHint, filled(0xff0000), XCB_PIXMAP_NONE) } });
     const auto a = first.windows()[0];
     const auto b = second.windows()[0];
     ASSERT_TRUE(listed({ a, b }));
@@ -425,18 +474,26 @@ TEST_F(RegistryTest, AChangeShowsAtTheNextListingAndNoChangeAsksTheServerNothing
     // Its class, which names it, changes.
     const auto renamed = wmClass("live-b", "Renamed");
     xcb_change_property(display.xcb(), XCB_PROP_MODE_REPLACE, b, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, std::uint32_t(renamed.size()), renamed.data());
-    sync(display);
+    display.sync();
     EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "LiveA", "Renamed" }));
 
-    // Its icon changes.
-    std::vector<std::uint32_t> icon { 36, 36 };
-    icon.insert(icon.end(), 36 * 36, 0xff00ff00u);
-    display.setIcon(b, icon);
-    sync(display);
-    const auto apps = AppsService::runningApps(registry, 6);
-    ASSERT_EQ(apps.size(), 2u);
-    ASSERT_NE(apps[1].icon, nullptr);
-    EXPECT_EQ(apps[1].icon->pixels.front(), 0xff00ff00u);
+    // Its icon changes: another WM_HINTS pixmap, then a _NET_WM_ICON, which comes first, then
+    // none again.
+    std::vector<std::uint32_t> green { 36, 36 };
+    green.insert(green.end(), 36 * 36, 0xff00ff00u);
+    const std::pair<std::function<void()>, std::uint32_t> steps[] = {
+        { [] {}, 0xffff0000u },
+        { [&] { display.setHints(b, wmHints(iconPixmapHint, filled(0x0000ff), XCB_PIXMAP_NONE)); }, 0xff0000ffu },
+        { [&] { display.setIcon(b, green); }, 0xff00ff00u },
+        { [&] { display.setIcon(b, {}); }, 0xff0000ffu },
+    };
+    for (const auto& [change, pixel] : steps) {
+        change();
+        const auto apps = AppsService::runningApps(registry, 6);
+        ASSERT_EQ(apps.size(), 2u);
+        ASSERT_NE(apps[1].icon, nullptr);
+        EXPECT_EQ(apps[1].icon->pixels.front(), pixel);
+    }
 
     // The other one becomes active.
     display.activate(b);
@@ -473,17 +530,17 @@ TEST_F(RegistryTest, ThemeIconsComeAsSvgOrPngFromTheIconThemeAndNeverFromAFifo)
         { "FifoInTheme", "tovrinel-fifo", std::nullopt },
         { "Missing", "tovrinel-nowhere", std::nullopt },
     };
-    std::vector<std::unique_ptr<ChildProcess>> clients;
+    std::vector<std::unique_ptr<ForeignWindows>> clients;
     for (const auto& c : cases) {
         data.write("applications/" + std::string(c.windowClass) + ".desktop",
             "[Desktop Entry]\nType=Application\nName=" + std::string(c.windowClass) + "\nStartupWMClass=" + c.windowClass + "\nIcon=" + c.icon + "\n");
-        clients.push_back(xterm(std::string("icon-") + c.windowClass, c.windowClass));
-        ASSERT_TRUE(display.waitForClient(std::string("icon-") + c.windowClass)) << c.windowClass;
+        clients.push_back(std::make_unique<ForeignWindows>(std::vector<WindowSpec> { iconless(std::string("icon-") + c.windowClass, c.windowClass) }));
+        ASSERT_TRUE(listed(clients.back()->windows())) << c.windowClass;
     }
     X11ApplicationRegistry themed(36, { applications });
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].windowClass);
-        const auto app = themed.runningApplication(clients[i]->pid());
+        const auto app = themed.runningApplication(clients[i]->owner());
         ASSERT_NE(app, nullptr);
         const auto icon = app->icon();
         ASSERT_EQ(icon != nullptr, cases[i].centre.has_value());

@@ -32,6 +32,11 @@ void setAtoms(xcb_connection_t* c, xcb_window_t window, std::string_view propert
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern(c, property), XCB_ATOM_ATOM, 32, std::uint32_t(atoms.size()), atoms.data());
 }
 
+void setWords(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type, const std::vector<std::uint32_t>& words)
+{
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, 32, std::uint32_t(words.size()), words.data());
+}
+
 // All size bytes through read or write, across short transfers and interruptions.
 template<typename Io, typename Byte>
 bool transferAll(Io io, int fd, Byte* bytes, std::size_t size)
@@ -69,6 +74,10 @@ bool readAll(int fd, void* data, std::size_t size) { return transferAll(::read, 
                 std::uint32_t(spec.wmClass.size()), spec.wmClass.data());
         setAtoms(c, window, "_NET_WM_WINDOW_TYPE", spec.types);
         setAtoms(c, window, "_NET_WM_STATE", spec.states);
+        if (!spec.hints.empty())
+            setWords(c, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, spec.hints);
+        if (!spec.icon.empty())
+            setWords(c, window, intern(c, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, spec.icon);
         xcb_map_window(c, window);
         windows.push_back(window);
     }
@@ -94,6 +103,12 @@ bool readAll(int fd, void* data, std::size_t size) { return transferAll(::read, 
 }
 
 } // namespace
+
+std::vector<std::uint32_t> wmHints(std::uint32_t flags, xcb_pixmap_t icon, xcb_pixmap_t mask)
+{
+    // Flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, group.
+    return { flags, 1, 1, icon, 0, 0, 0, mask, 0 };
+}
 
 TestDisplay::TestDisplay()
 {
@@ -176,8 +191,38 @@ void TestDisplay::activate(xcb_window_t window)
 
 void TestDisplay::setIcon(xcb_window_t window, const std::vector<std::uint32_t>& values)
 {
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, std::uint32_t(values.size()), values.data());
+    setWords(connection_, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, values);
     connection_.roundTrip(); // done before the test reads it
+}
+
+xcb_pixmap_t TestDisplay::pixmap(std::uint8_t depth, std::uint16_t width, std::uint16_t height, const std::vector<Fill>& fills)
+{
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth, pixmap, connection_.root(), width, height);
+    const xcb_gcontext_t gc = xcb_generate_id(connection_);
+    std::uint32_t clear = 0;
+    xcb_create_gc(connection_, gc, pixmap, XCB_GC_FOREGROUND, &clear);
+    const xcb_rectangle_t all { 0, 0, width, height };
+    xcb_poly_fill_rectangle(connection_, pixmap, gc, 1, &all);
+    for (const auto& fill : fills) {
+        xcb_change_gc(connection_, gc, XCB_GC_FOREGROUND, &fill.pixel);
+        xcb_poly_fill_rectangle(connection_, pixmap, gc, 1, &fill.area);
+    }
+    xcb_free_gc(connection_, gc);
+    connection_.roundTrip();
+    return pixmap;
+}
+
+void TestDisplay::freePixmap(xcb_pixmap_t pixmap)
+{
+    xcb_free_pixmap(connection_, pixmap);
+    connection_.roundTrip();
+}
+
+void TestDisplay::setHints(xcb_window_t window, const std::vector<std::uint32_t>& hints)
+{
+    setWords(connection_, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, hints);
+    connection_.roundTrip();
 }
 
 ForeignWindows::ForeignWindows(const std::vector<WindowSpec>& windows)

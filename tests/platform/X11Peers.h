@@ -43,17 +43,39 @@ public:
     // Replaces the window's _NET_WM_ICON, as its client could at any time.
     void setIcon(xcb_window_t window, const std::vector<std::uint32_t>& values);
 
+    struct Fill {
+        xcb_rectangle_t area;
+        std::uint32_t pixel;
+    };
+    // A pixmap of the test's own connection, drawn by the server: each fill in turn over a
+    // cleared picture. It lasts as long as the display object.
+    xcb_pixmap_t pixmap(std::uint8_t depth, std::uint16_t width, std::uint16_t height, const std::vector<Fill>& fills);
+    void freePixmap(xcb_pixmap_t pixmap);
+    // Replaces the window's WM_HINTS (see wmHints), as its client could at any time.
+    void setHints(xcb_window_t window, const std::vector<std::uint32_t>& hints);
+
+    // A round trip: what the test asked before has been done, and the events it caused have
+    // gone out to every client that follows them.
+    void sync() { connection_.roundTrip(); }
+
 private:
     std::vector<xcb_window_t> windowList(std::string_view property);
 
     XConnection connection_;
 };
 
-// How a window of ForeignWindows is made. Empty fields are left unset.
+// The words of a WM_HINTS property with these flags, icon pixmap and mask (ICCCM 4.1.2.4), as
+// xeyes or xterm set theirs.
+std::vector<std::uint32_t> wmHints(std::uint32_t flags, xcb_pixmap_t icon, xcb_pixmap_t mask);
+
+// How a window of ForeignWindows is made. Empty fields are left unset; all are set before
+// mapping, so that the window manager takes the window on with them.
 struct WindowSpec {
     std::string wmClass = {};             // the raw bytes of WM_CLASS, "instance\0class\0"
     std::vector<std::string> types = {};  // _NET_WM_WINDOW_TYPE atom names, in order
-    std::vector<std::string> states = {}; // _NET_WM_STATE atom names, set before mapping
+    std::vector<std::string> states = {}; // _NET_WM_STATE atom names
+    std::vector<std::uint32_t> hints = {}; // WM_HINTS
+    std::vector<std::uint32_t> icon = {}; // _NET_WM_ICON
 };
 
 // Windows made and mapped by a process of their own (a fork of the test), so that they belong

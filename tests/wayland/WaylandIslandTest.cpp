@@ -294,7 +294,8 @@ TEST_F(WaylandIslandTest, OneIslandPerDisplayEvenAfterTheFirstWasKilled)
 }
 
 // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall from
-// y 58. No client has a desktop entry: each shows the grey tile without icon. Two items, and a
+// y 58. No client has a desktop entry: each shows the grey tile without icon, or its window's
+// own (xlogo's bitmap, a white X). Two items, and a
 // click on the second, the one not active, activates it.
 void expectTwoItemsAndActivateTheSecond(Compositor& pointer, const std::string& second)
 {
