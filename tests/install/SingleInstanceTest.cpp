@@ -83,8 +83,9 @@ TEST(OneIslandPerScreen, ASecondOnTheSameScreenStepsAsideAndOthersStart)
 
 TEST(OneIslandPerScreen, AnIslandKilledOutrightLeavesNothingStale)
 {
+    // Each next island starts at once: the server may not have noticed the hang-up yet.
     const std::string display = harnessDisplay();
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 10; ++round) {
         auto first = islandOn(display);
         ASSERT_EQ(first->nextLine(), placementOn(1440, 900)) << "round " << round;
         expectStepsAside(*islandOn(display), display, first->pid());
