@@ -399,9 +399,16 @@ TEST(Desktop, WithoutACompositorAPointerFasterThanTheIslandGrowsKeepsItOpen)
     // started to grow: X tells the island the pointer left it.
     D::run("xdotool mousemove " + std::to_string(px(centreX)) + " 0 mousemove " + std::to_string(px(centreX)) + " "
         + std::to_string(px(100)));
-    EXPECT_TRUE(becomes(looksExpanded));
+    // Open once the window's shape is the whole panel. Before that, on a slow machine, the
+    // island's edge (and the light stroke along it) still moves across the pixels that
+    // looksExpanded reads, which may pass between two frames and fail at the next.
+    const auto open = [&] {
+        const auto shape = D::boundingShape(desktop.panel);
+        return shape && shape->width == px(380) && shape->height == px(152) && looksExpanded(D::screenshot());
+    };
+    EXPECT_TRUE(eventually(open));
     // And stays open once grown around the pointer.
-    EXPECT_FALSE(eventually([] { return !looksExpanded(D::screenshot()); }, std::chrono::seconds(1)));
+    EXPECT_FALSE(eventually([&] { return !open(); }, std::chrono::seconds(1)));
     D::movePointer(px(centreX), px(500));
     EXPECT_TRUE(becomes(looksCollapsed));
 }
