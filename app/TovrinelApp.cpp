@@ -178,9 +178,9 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    // The Wayland panel paints with Qt but shows no Qt window.
-    if (backend.wayland)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The Wayland panel paints with Qt but shows no Qt window. The X11 panel is an X window,
+    // which Qt, wherever WAYLAND_DISPLAY is set, would otherwise make on its Wayland plugin.
+    qputenv("QT_QPA_PLATFORM", backend.wayland ? "offscreen" : "xcb");
 
     // Made while Qt starts: the answers of the X server and the bus, and what the first
     // refresh would otherwise read for the first time.
