@@ -21,6 +21,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace tovrinel {
@@ -160,18 +161,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tovrinel: %s\n", backend.problem.c_str());
         return 1;
     }
+    // One island per display whatever the backend: wherever there is a Wayland display, the
+    // island takes its lock, on the layer surface or on the X server through XWayland alike;
+    // on X it claims its X screen as well (below).
     std::optional<tovrinel::WaylandDisplayClaim> waylandClaim;
-    if (backend.wayland) {
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    if (backend.wayland || (waylandDisplay && *waylandDisplay)) {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        const char* display = std::getenv("WAYLAND_DISPLAY");
-        waylandClaim.emplace(tovrinel::WaylandDisplayClaim::claim(runtime ? runtime : "", display && *display ? display : "wayland-0"));
+        const std::string display = waylandDisplay && *waylandDisplay ? waylandDisplay : "wayland-0";
+        waylandClaim.emplace(tovrinel::WaylandDisplayClaim::claim(runtime ? runtime : "", display));
         if (waylandClaim->result() == tovrinel::WaylandDisplayClaim::Result::heldByAnother) {
-            std::fprintf(stderr, "tovrinel: an island already runs on Wayland display %s; not starting another\n", display ? display : "");
+            std::fprintf(stderr, "tovrinel: an island already runs on Wayland display %s", display.c_str());
+            if (waylandClaim->holder())
+                std::fprintf(stderr, " (process %u)", unsigned(*waylandClaim->holder()));
+            std::fprintf(stderr, "; not starting another\n");
             return 0;
         }
-        // The Wayland panel paints with Qt but shows no Qt window.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The Wayland panel paints with Qt but shows no Qt window. The X11 panel is an X window,
+    // which Qt, wherever WAYLAND_DISPLAY is set, would otherwise make on its Wayland plugin.
+    qputenv("QT_QPA_PLATFORM", backend.wayland ? "offscreen" : "xcb");
 
     // Made while Qt starts: the answers of the X server and the bus, and what the first
     // refresh would otherwise read for the first time.

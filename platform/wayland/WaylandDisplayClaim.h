@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tovrinel {
 
-// One island per Wayland display: an exclusive lock on a file named for the display in the
-// user's runtime directory. The kernel drops the lock with the process, however it ends, so
-// nothing stale is left behind.
+// One island per Wayland display, whichever backend it runs on: an exclusive lock (flock) on
+// a file named for the display in the user's runtime directory. The kernel drops the lock
+// with the process, however it ends, so nothing stale is left behind.
 class WaylandDisplayClaim {
 public:
     enum class Result {
@@ -22,12 +24,15 @@ public:
     WaylandDisplayClaim& operator=(WaylandDisplayClaim&&) = delete;
 
     Result result() const { return result_; }
+    // The process that holds the lock, when held by another and the kernel names it.
+    std::optional<std::uint32_t> holder() const { return holder_; }
 
 private:
     WaylandDisplayClaim(Result result, int fd) : result_(result), fd_(fd) {}
 
     Result result_;
     int fd_;
+    std::optional<std::uint32_t> holder_;
 };
 
 } // namespace tovrinel

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -277,20 +278,41 @@ rm -f "$out" "$out.err")";
     EXPECT_NE(ended.err.find("the connection to the Wayland compositor was lost"), std::string::npos) << ended.err;
 }
 
+// A second island on the backend named (nullptr: the one chosen) ends at once with status 0,
+// saying which island holds the harness's Wayland display.
+void expectStepsAsideFor(const Program& holder, const char* backend = nullptr)
+{
+    const Program::Ended refused = run(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, { { "TOVRINEL_BACKEND", backend ? std::optional<std::string>(backend) : std::nullopt } } });
+    EXPECT_EQ(refused.status, 0) << backend;
+    EXPECT_EQ(refused.out, "") << backend;
+    EXPECT_EQ(refused.err,
+        "tovrinel: an island already runs on Wayland display " + std::string(std::getenv("WAYLAND_DISPLAY")) + " (process "
+            + std::to_string(holder.pid()) + "); not starting another\n")
+        << backend;
+}
+
 TEST_F(WaylandIslandTest, OneIslandPerDisplayEvenAfterTheFirstWasKilled)
 {
     auto first = startIsland();
-    Program second(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, {} });
-    const Program::Ended refused = second.finish();
-    EXPECT_EQ(refused.status, 0);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_NE(refused.err.find("already runs on Wayland display"), std::string::npos) << refused.err;
+    expectStepsAsideFor(*first);
     EXPECT_TRUE(first->running());
 
     // Nothing stale is left by a killed island.
     first->kill();
     const auto third = startIsland();
     EXPECT_TRUE(third->running());
+}
+
+// The layer surface and an X11 window on sway's XWayland are islands of the same display:
+// whichever came first, the other steps aside.
+TEST_F(SwayIslandTest, OneIslandPerDisplayWhicheverBackendCameFirst)
+{
+    for (const auto& [first, second] : { std::pair { "wayland", "x11" }, std::pair { "x11", "wayland" } }) {
+        Program island(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, { { "TOVRINEL_BACKEND", first } } });
+        ASSERT_EQ(island.nextLine(), placement) << first;
+        expectStepsAsideFor(island, second);
+        EXPECT_TRUE(island.running()) << first;
+    }
 }
 
 // The apps pill; its items are 52 wide from x 12 of the panel, 8 apart, icons 36 tall from
