@@ -3,15 +3,17 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test bench run clean test-sanitize fuzz soak test-desktops
+.PHONY: all bootstrap configure build test bench run clean test-sanitize fuzz soak test-desktops
 
 all: build
 
 bootstrap:
 	@scripts/bootstrap
 
-build: bootstrap
+configure: bootstrap
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRINEL_WERROR=ON
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -37,7 +39,9 @@ bench: bootstrap
 	TOVRINEL_DESKTOP_READY=$(BENCH_BUILD)/bin/tovrinel-desktop-ready tests/harness/with-desktop \
 		tests/harness/with-sway $(BENCH_BUILD)/bin/tovrinel_bench --benchmark_filter=WaylandPath
 
-run: build
+# Only what it runs: the island, and the probe that tells when a private desktop is ready.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tovrinel tovrinel-desktop-ready
 	scripts/run-island $(BUILD)
 
 clean:
