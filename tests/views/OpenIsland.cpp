@@ -29,7 +29,8 @@ ImagePtr RampDecoder::decode(std::span<const std::uint8_t> bytes)
     return ramp(width, height);
 }
 
-OpenIsland::OpenIsland()
+OpenIsland::OpenIsland(const TextCatalogue* catalogue)
+    : texts(catalogue ? *catalogue : platform.texts)
 {
     model.setExpanded(true);
     for (int i = 0; i < 120; ++i)

@@ -25,15 +25,18 @@ public:
 struct OpenIsland {
     FakePlatform platform;
     RampDecoder decoder;
+    const TextCatalogue& texts;
     IslandModel model { ports() };
     int terminations = 0;
     NotchView view { model, platform.registry, [this] { ++terminations; } };
 
     static constexpr QSizeF canvas { 380, 152 };
 
-    OpenIsland();
+    // Its texts in English, or from the given catalogue.
+    OpenIsland() : OpenIsland(nullptr) {}
+    explicit OpenIsland(const TextCatalogue* catalogue);
 
-    IslandPorts ports() { return { platform.display, platform.scheduler, platform.registry, platform.scripts, decoder, platform.host, platform.power, platform.clock }; }
+    IslandPorts ports() { return { platform.display, platform.scheduler, platform.registry, platform.scripts, decoder, platform.host, platform.power, platform.clock, texts }; }
 
     // The desktop's player plays (or pauses) this track; a cover of the size, if any.
     void playing(const std::string& title, const std::string& artist, bool isPlaying = true, int coverWidth = 0, int coverHeight = 0);
