@@ -29,7 +29,7 @@
     <message>
         <source>Music</source>
         <extracomment>Tab title: what the media player plays, with its transport buttons.</extracomment>
-        <translation>ミュージック</translation>
+        <translation>音楽</translation>
     </message>
     <message>
         <source>System</source>
@@ -49,7 +49,7 @@
     <message>
         <source>No media playing</source>
         <extracomment>The music tab&apos;s first line when no player has a track.</extracomment>
-        <translation>再生中のメディアはありません</translation>
+        <translation>再生中のメディアなし</translation>
     </message>
     <message>
         <source>Play Apple Music</source>

@@ -39,12 +39,12 @@
     <message>
         <source>Calendar</source>
         <extracomment>Tab title: today&apos;s date and the time.</extracomment>
-        <translation>Календарь</translation>
+        <translation>Дата</translation>
     </message>
     <message>
         <source>Apps</source>
         <extracomment>Tab title: the running applications.</extracomment>
-        <translation>Программы</translation>
+        <translation>Окна</translation>
     </message>
     <message>
         <source>No media playing</source>

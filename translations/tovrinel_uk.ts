@@ -39,7 +39,7 @@
     <message>
         <source>Calendar</source>
         <extracomment>Tab title: today&apos;s date and the time.</extracomment>
-        <translation>Календар</translation>
+        <translation>Дата</translation>
     </message>
     <message>
         <source>Apps</source>

@@ -11,29 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace tovrinel;
 using test::OpenIsland;
-
-namespace {
-
-// Where the tab draws bright things: its texts, symbols and pictures, a point wider for the
-// antialiased edge.
-QRegion brightParts(const ui::LayoutNode& root)
-{
-    QRegion region;
-    std::function<void(const ui::LayoutNode&)> walk = [&](const ui::LayoutNode& node) {
-        if (dynamic_cast<const ui::Text*>(node.view) || dynamic_cast<const ui::SymbolImage*>(node.view) || dynamic_cast<const ui::ImageView*>(node.view))
-            region += node.frame.adjusted(-1, -1, 1, 1).toAlignedRect();
-        for (const ui::LayoutNode& child : node.children)
-            walk(child);
-    };
-    walk(root);
-    return region;
-}
-
-} // namespace
 
 TEST(ExpandedIslandRender, AtEveryScaleTextsAndSymbolsStayInTheirBoxesBelowTheGlyphAndALongTitleIsCut)
 {
@@ -44,20 +24,11 @@ TEST(ExpandedIslandRender, AtEveryScaleTextsAndSymbolsStayInTheirBoxesBelowTheGl
     for (IslandTab tab : allIslandTabs) {
         island.show(tab);
         const auto tree = island.tree();
-        const QRegion allowed = brightParts(tree->root());
+        const QRegion allowed = test::brightParts(tree->root());
         for (double dpr : { 2.0, 1.5, 1.0 }) {
             const QImage picture = tree->render(dpr);
             test::saveRender(picture, QString("tab-%1-x%2").arg(QString::fromLatin1(rawValue(tab).data())).arg(dpr));
-            int outside = 0, overGlyph = 0;
-            for (int y = 0; y < picture.height(); ++y) {
-                for (int x = 0; x < picture.width(); ++x) {
-                    if (qGray(picture.pixel(x, y)) <= 140)
-                        continue;
-                    const QPoint at(int(x / dpr), int(y / dpr));
-                    overGlyph += at.y() < 26;
-                    outside += !allowed.contains(at);
-                }
-            }
+            const auto [outside, overGlyph] = test::brightPixelsOutside(picture, dpr, allowed);
             EXPECT_EQ(overGlyph, 0) << rawValue(tab) << " x" << dpr << ": nothing bright in the top padding";
             EXPECT_EQ(outside, 0) << rawValue(tab) << " x" << dpr << ": bright pixels outside every text, symbol and picture";
         }
