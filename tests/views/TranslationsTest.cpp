@@ -149,6 +149,23 @@ TEST(Translations, EveryTextHasATranslationWithItsCommentInEveryShippedLanguage)
     }
 }
 
+// The desktop entry and the AppStream metadata name and describe the program in each language.
+TEST(Translations, TheDesktopEntryAndTheMetadataInEveryShippedLanguage)
+{
+    auto read = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        return QString::fromUtf8(file.readAll());
+    };
+    const QString entry = read(TOVRINEL_SOURCE_DIR "/data/tovrinel.desktop.in");
+    const QString metadata = read(TOVRINEL_SOURCE_DIR "/data/tovrinel.metainfo.xml.in");
+    for (const QString& language : shippedLanguages()) {
+        for (const QString& key : { QStringLiteral("GenericName"), QStringLiteral("Comment") })
+            EXPECT_TRUE(entry.contains("\n" + key + "[" + language + "]=")) << key.toStdString() << " in " << language.toStdString();
+        EXPECT_TRUE(metadata.contains("<summary xml:lang=\"" + language + "\">")) << language.toStdString();
+    }
+}
+
 TEST(Translations, EachLanguagesTextsFitTheirBoxesAtEveryScale)
 {
     const QRectF content(12, 26, 356, 116); // inside the expanded body's paddings
