@@ -87,12 +87,13 @@ TEST(Language, TheIslandOfAGermanUserShowsItsTextsInGerman)
     D::movePointer(720, 12);
     ASSERT_TRUE(eventually([] { return D::isBlack(D::screenshot(), 540, 140); })) << "the island did not open";
 
-    // Once open and drawn, the screen shows the German drawing, not the English one.
+    // Once open and at rest (while the content still fades in it is darker than either
+    // drawing), the screen shows the German drawing, as the views draw it, and not the English.
     QImage shot;
     ASSERT_TRUE(eventually([&] {
         shot = panel(D::screenshot());
-        return difference(shot, german) < 1;
+        return difference(shot, german) < 0.1;
     })) << "German " << difference(shot, german) << ", English " << difference(shot, english);
-    EXPECT_GT(difference(shot, english), 4 * difference(shot, german) + 1);
+    EXPECT_GT(difference(shot, english), 1);
     shot.save(QString::fromStdString(::testing::TempDir() + "tovrinel-e2e-german.png"));
 }
