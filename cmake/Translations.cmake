@@ -2,7 +2,6 @@
 # lrelease (Debian's qt6-l10n-tools) into share/tovrinel/translations of the build tree, where
 # the programs find them beside themselves as they do when installed.
 find_program(TOVRINEL_LRELEASE lrelease PATHS /usr/lib/qt6/bin NO_DEFAULT_PATH REQUIRED)
-find_program(TOVRINEL_LUPDATE lupdate PATHS /usr/lib/qt6/bin NO_DEFAULT_PATH REQUIRED)
 
 file(GLOB translation_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/translations/tovrinel_*.ts)
 set(translations_dir ${CMAKE_BINARY_DIR}/share/tovrinel/translations)
