@@ -28,23 +28,9 @@ namespace {
 constexpr int panelLeft = 530; // the panel spans x 530 to 910 on the harness's screen
 const QRect contentArea(12, 26, 356, 116); // inside the expanded body's paddings
 
-// The views draw text; they need a Qt application, here one that shows nothing (given as an
-// option: the islands the tests start inherit the environment). Kept for the whole run, as
-// Qt wants its application to outlive every font and picture.
-void ensureQtApplication()
-{
-    if (QGuiApplication::instance())
-        return;
-    static int argc = 3;
-    static char name[] = "e2e_tests", option[] = "-platform", platform[] = "offscreen";
-    static char* argv[] = { name, option, platform, nullptr };
-    new QGuiApplication(argc, argv);
-}
-
 // The open music tab with nothing playing, drawn offscreen over black at ×1 in a language.
 QImage expectedIsland(const std::vector<std::string>& languages)
 {
-    ensureQtApplication();
     const QtTextCatalogue texts(languages, QtTextCatalogue::standardFolder());
     FakePlatform platform;
     IslandModel model({ platform.display, platform.scheduler, platform.registry, platform.scripts, platform.images, platform.host, platform.power, platform.clock, texts });
@@ -76,6 +62,14 @@ double difference(const QImage& a, const QImage& b)
 
 TEST(Language, TheIslandOfAGermanUserShowsItsTextsInGerman)
 {
+    // The views draw text with a Qt application, here one that shows nothing (given as an
+    // option: the island this test starts inherits the environment); it outlives every
+    // font and picture of the test.
+    int argc = 3;
+    char name[] = "e2e_tests", option[] = "-platform", platform[] = "offscreen";
+    char* argv[] = { name, option, platform, nullptr };
+    const QGuiApplication app(argc, argv);
+
     const QImage german = expectedIsland({ "de" });
     const QImage english = expectedIsland({});
     ASSERT_GT(difference(german, english), 1) << "the German drawing differs from the English one";
