@@ -192,6 +192,11 @@ TEST(Translations, EachLanguagesTextsFitTheirBoxesAtEveryScale)
                 }
             });
             EXPECT_GE(texts, 5) << "four tab titles and the tab's own";
+            if (tab == IslandTab::system) {
+                // The cards show the figures without the translated labels the texts begin with.
+                EXPECT_EQ(test::textNodes(*tree, "0%").size(), 1u) << island.model.cpuText();
+                EXPECT_EQ(test::textNodes(*tree, QString::fromUtf8("\u2014")).size(), 1u) << island.model.batteryText();
+            }
             // The four pills, their titles with a padding of 10 each side, end inside the row.
             const auto titles = test::textNodes(*tree, QString::fromStdString(shown.texts.translate("NotchView", "Apps")));
             ASSERT_FALSE(titles.empty());
