@@ -106,7 +106,7 @@ SideStart startOnTheSide(bool onX11)
         started.claim = X11ScreenClaim::claim("TOVRINEL");
     started.silentBus = sessionBusIsSilent();
     // ICU reads its locale and zone data the first time a date is formatted.
-    DisplayTexts::DateFormatter("EEEE, MMM d").format(std::chrono::system_clock::now());
+    DisplayTexts::DateFormatter(DisplayTexts::calendarDate).format(std::chrono::system_clock::now());
     if (onX11) {
         started.applications = std::make_shared<DesktopEntryIndex>(DesktopEntryIndex::standardFolders());
         started.applications->refreshIfChanged();

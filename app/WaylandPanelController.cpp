@@ -48,7 +48,7 @@ WaylandPanelController::~WaylandPanelController()
 IslandPorts WaylandPanelController::ports()
 {
     const IslandPorts desktop = platform_.ports();
-    return { display_, desktop.scheduler, applications_, desktop.scripts, desktop.images, desktop.host, desktop.power, desktop.clock };
+    return { display_, desktop.scheduler, applications_, desktop.scripts, desktop.images, desktop.host, desktop.power, desktop.clock, desktop.texts };
 }
 
 int WaylandPanelController::iconPixelSize() const

@@ -1,5 +1,6 @@
 #include "core/DisplayTexts.h"
 
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -14,7 +15,7 @@ namespace tovrinel::DisplayTexts {
 
 namespace {
 
-std::string wholePercent(std::string_view label, double percent)
+std::string wholePercent(const std::string& label, double percent)
 {
     // Room for the largest double written out in full, so to_chars never runs short.
     char digits[std::numeric_limits<double>::max_exponent10 + 3];
@@ -44,14 +45,50 @@ icu::UnicodeString unicode(std::string_view text)
 
 } // namespace
 
-std::string cpuText(double percent) { return wholePercent("CPU", percent); }
-std::string ramText(double percent) { return wholePercent("RAM", percent); }
-
-std::string batteryText(const BatterySnapshot& battery)
+std::string cpuLabel(const TextCatalogue& texts)
 {
+    //: Processor load: the title of the system tab's first card, and the label of its figure.
+    //: Keep it to a few letters.
+    return texts.translate("DisplayTexts", "CPU");
+}
+
+std::string ramLabel(const TextCatalogue& texts)
+{
+    //: Memory in use: the title of the system tab's second card, and the label of its figure.
+    //: Keep it to a few letters.
+    return texts.translate("DisplayTexts", "RAM");
+}
+
+std::string batteryLabel(const TextCatalogue& texts)
+{
+    //: The battery's charge: the title of the system tab's third card, and the label of its
+    //: figure. One short word.
+    return texts.translate("DisplayTexts", "Battery");
+}
+
+std::string nowLabel(const TextCatalogue& texts)
+{
+    //: The calendar tab's second line: this word, then two spaces and the time of day.
+    return texts.translate("DisplayTexts", "Now");
+}
+
+std::string cpuText(double percent, const TextCatalogue& texts) { return wholePercent(cpuLabel(texts), percent); }
+std::string ramText(double percent, const TextCatalogue& texts) { return wholePercent(ramLabel(texts), percent); }
+
+std::string batteryText(const BatterySnapshot& battery, const TextCatalogue& texts)
+{
+    std::string text = batteryLabel(texts) + "  ";
     if (!battery.percent)
-        return "Battery  \u2014";
-    return "Battery  " + std::to_string(*battery.percent) + (battery.isCharging ? "% \u26A1" : "%");
+        return text + "\u2014";
+    return text + std::to_string(*battery.percent) + (battery.isCharging ? "% \u26A1" : "%");
+}
+
+bool usesUsPatterns(std::string_view icuLocale)
+{
+    const icu::Locale locale = icu::Locale::createCanonical(std::string(icuLocale).c_str());
+    const std::string_view country = locale.getCountry();
+    return std::string_view(locale.getLanguage()) == "en" && std::string_view(locale.getScript()).empty()
+        && (country == "US" || country.empty());
 }
 
 std::string icuLocaleName(std::string_view posixLocale)
@@ -81,14 +118,22 @@ std::string icuLocaleName(std::string_view posixLocale)
     return std::string(name);
 }
 
-DateFormatter::DateFormatter(std::string_view pattern)
+DateFormatter::DateFormatter(const CalendarPattern& pattern)
 {
+    const icu::Locale locale = timeLocale();
     UErrorCode status = U_ZERO_ERROR;
-    format_ = std::make_unique<icu::SimpleDateFormat>(unicode(pattern), timeLocale(), status);
+    if (!usesUsPatterns(locale.getName())) {
+        generator_.reset(icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status))
+            generator_.reset();
+        status = U_ZERO_ERROR;
+    }
+    format_ = std::make_unique<icu::SimpleDateFormat>(unicode(pattern.us), locale, status);
     if (U_FAILURE(status)) {
         format_.reset();
         return;
     }
+    setPattern(pattern);
     // ICU settles its default zone once per process; asking the host anew for each formatter
     // makes a change of TZ show on the next refresh.
     format_->adoptTimeZone(icu::TimeZone::detectHostTimeZone());
@@ -96,10 +141,17 @@ DateFormatter::DateFormatter(std::string_view pattern)
 
 DateFormatter::~DateFormatter() = default;
 
-void DateFormatter::setPattern(std::string_view pattern)
+void DateFormatter::setPattern(const CalendarPattern& pattern)
 {
-    if (format_)
-        format_->applyPattern(unicode(pattern));
+    if (!format_)
+        return;
+    if (!generator_) {
+        format_->applyPattern(unicode(pattern.us));
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString best = generator_->getBestPattern(unicode(pattern.skeleton), status);
+    format_->applyPattern(U_SUCCESS(status) ? best : unicode(pattern.us));
 }
 
 std::string DateFormatter::format(std::chrono::system_clock::time_point date) const

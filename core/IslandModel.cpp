@@ -93,15 +93,15 @@ void IslandModel::refreshUseful()
     media_ = mediaService_.snapshot();
     const double cpu = metricsService_.sampleCPU();
     const double ram = metricsService_.sampleRAM();
-    cpuText_ = DisplayTexts::cpuText(cpu);
-    ramText_ = DisplayTexts::ramText(ram);
-    batteryText_ = DisplayTexts::batteryText(BatteryService::sample(ports_.power));
+    cpuText_ = DisplayTexts::cpuText(cpu, ports_.texts);
+    ramText_ = DisplayTexts::ramText(ram, ports_.texts);
+    batteryText_ = DisplayTexts::batteryText(BatteryService::sample(ports_.power), ports_.texts);
     apps_ = AppsService::runningApps(ports_.registry, appsLimit);
 
-    DisplayTexts::DateFormatter formatter("EEEE, MMM d");
+    DisplayTexts::DateFormatter formatter(DisplayTexts::calendarDate);
     calendarTitle_ = formatter.format(ports_.clock.now());
-    formatter.setPattern("h:mm a");
-    calendarSubtitle_ = "Now  " + formatter.format(ports_.clock.now());
+    formatter.setPattern(DisplayTexts::calendarTime);
+    calendarSubtitle_ = DisplayTexts::nowLabel(ports_.texts) + "  " + formatter.format(ports_.clock.now());
 }
 
 void IslandModel::startPolling()

@@ -61,6 +61,8 @@ public:
     const SpringSimulator& widthSpring() const { return widthSpring_; }
     const SpringSimulator& heightSpring() const { return heightSpring_; }
     const FrameClock& frameClock() const { return frameClock_; }
+    // The catalogue the display texts are written from; the views take their texts from it.
+    const TextCatalogue& texts() const { return ports_.texts; }
     bool isPolling() const { return pollTimer_ != nullptr; }
 
     static constexpr Size idleSize { 168, 34 };

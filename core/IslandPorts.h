@@ -8,6 +8,7 @@
 #include "core/PowerSources.h"
 #include "core/Scheduler.h"
 #include "core/ScriptRunner.h"
+#include "core/TextCatalogue.h"
 
 namespace tovrinel {
 
@@ -22,6 +23,7 @@ struct IslandPorts {
     HostStatistics& host;
     PowerSources& power;
     Clock& clock;
+    const TextCatalogue& texts;
 };
 
 } // namespace tovrinel

@@ -36,7 +36,7 @@ bool LinuxPorts::isSettled() const
 
 IslandPorts LinuxPorts::ports()
 {
-    return { display_, scheduler_, registry_, scripts_, images_, host_, power_, clock_ };
+    return { display_, scheduler_, registry_, scripts_, images_, host_, power_, clock_, texts_ };
 }
 
 } // namespace tovrinel

@@ -10,6 +10,7 @@
 #include "platform/qt/QtDisplayPort.h"
 #include "platform/qt/QtImageDecoder.h"
 #include "platform/qt/QtScheduler.h"
+#include "platform/qt/QtTextCatalogue.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "platform/qt/SystemClock.h"
 #include "platform/x11/X11ApplicationRegistry.h"
@@ -60,6 +61,7 @@ private:
     ProcHostStatistics host_;
     SysfsPowerSources power_;
     SystemClock clock_;
+    QtTextCatalogue texts_;
 };
 
 } // namespace tovrinel

@@ -1,9 +1,8 @@
 #include "views/NotchView.h"
 
+#include "core/DisplayTexts.h"
 #include "ui/paint/Shape.h"
 #include "views/CoreImage.h"
-
-#include <QCoreApplication>
 
 #include <limits>
 
@@ -41,17 +40,22 @@ struct TabLabel {
     const char* title;
 };
 
+// The titles are short words: the four pills and their gaps share one row of 356 points.
 TabLabel tabLabel(IslandTab tab)
 {
     switch (tab) {
     case IslandTab::music:
-        return { "music.note", "Music" };
+        //: Tab title: what the media player plays, with its transport buttons.
+        return { "music.note", QT_TRANSLATE_NOOP("NotchView", "Music") };
     case IslandTab::system:
-        return { "cpu", "System" };
+        //: Tab title: processor, memory and battery.
+        return { "cpu", QT_TRANSLATE_NOOP("NotchView", "System") };
     case IslandTab::calendar:
-        return { "calendar", "Calendar" };
+        //: Tab title: today's date and the time.
+        return { "calendar", QT_TRANSLATE_NOOP("NotchView", "Calendar") };
     case IslandTab::apps:
-        return { "square.grid.2x2", "Apps" };
+        //: Tab title: the running applications.
+        return { "square.grid.2x2", QT_TRANSLATE_NOOP("NotchView", "Apps") };
     }
     return { "", "" };
 }
@@ -87,12 +91,18 @@ View NotchView::body(const Values& values) const
             expandedLayer(values),
         })
         .frame(canvasWidth, canvasHeight, Alignment::top)
-        .contextMenu({ { QCoreApplication::translate("NotchView", "Quit Tovrinel"), terminate_ } });
+        //: The one item of the island's context menu; it ends the program.
+        .contextMenu({ { translate("NotchView", "Quit Tovrinel"), terminate_ } });
 }
 
 std::function<void(bool)> NotchView::islandHoverHandler() const
 {
     return [model = &model_](bool inside) { model->setExpanded(inside); };
+}
+
+QString NotchView::translate(const char* context, const char* english) const
+{
+    return qt(model_.texts().translate(context, english));
 }
 
 View NotchView::collapsedHoverRegion(const Values& values) const
@@ -143,7 +153,7 @@ View NotchView::tabButton(IslandTab tab) const
     const View content = ui::hstack(VerticalAlignment::center, 4,
         {
             ui::symbolImage(QString::fromLatin1(label.symbol)).font(Font::system(10, semibold)),
-            ui::text(QString::fromLatin1(label.title)).font(Font::system(11, semibold)),
+            ui::text(translate("NotchView", label.title)).font(Font::system(11, semibold)),
         })
                              .foregroundStyle(selected ? Qt::white : white(0.45))
                              .padding(EdgeInsets { .top = 6, .leading = 10, .bottom = 6, .trailing = 10 })
@@ -173,8 +183,12 @@ View NotchView::tabContent() const
 View NotchView::musicTab() const
 {
     const MediaSnapshot& media = model_.media();
-    const QString title = media.hasSession ? qt(media.title) : QStringLiteral("No media playing");
-    const QString artist = media.hasSession ? qt(media.artist) : QStringLiteral("Play Apple Music");
+    //: The music tab's first line when no player has a track.
+    const QString title = media.hasSession ? qt(media.title) : translate("NotchView", "No media playing");
+    //: The music tab's second line when no player has a track: a hint to start playing
+    //: something in the desktop's music player (it is not a button and does nothing when
+    //: clicked). "Apple Music" is the name of that player and stays as it is.
+    const QString artist = media.hasSession ? qt(media.artist) : translate("NotchView", "Play Apple Music");
     const View column = ui::vstack(HorizontalAlignment::leading, 2,
         {
             ui::text(title).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1),
@@ -226,11 +240,16 @@ std::string NotchView::metricValue(const std::string& text, const std::string& l
 
 View NotchView::systemTab() const
 {
+    // The cards' titles are the labels the model's texts begin with.
+    const TextCatalogue& texts = model_.texts();
+    const std::string cpu = DisplayTexts::cpuLabel(texts);
+    const std::string ram = DisplayTexts::ramLabel(texts);
+    const std::string battery = DisplayTexts::batteryLabel(texts);
     return ui::hstack(VerticalAlignment::center, 10,
         {
-            metricCard(QStringLiteral("CPU"), qt(metricValue(model_.cpuText(), "CPU")), QStringLiteral("cpu")),
-            metricCard(QStringLiteral("RAM"), qt(metricValue(model_.ramText(), "RAM")), QStringLiteral("memorychip")),
-            metricCard(QStringLiteral("Battery"), qt(metricValue(model_.batteryText(), "Battery")), QStringLiteral("battery.100")),
+            metricCard(qt(cpu), qt(metricValue(model_.cpuText(), cpu)), QStringLiteral("cpu")),
+            metricCard(qt(ram), qt(metricValue(model_.ramText(), ram)), QStringLiteral("memorychip")),
+            metricCard(qt(battery), qt(metricValue(model_.batteryText(), battery)), QStringLiteral("battery.100")),
         });
 }
 
@@ -260,7 +279,9 @@ View NotchView::calendarTab() const
         {
             ui::text(qt(model_.calendarTitle())).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1),
             ui::text(qt(model_.calendarSubtitle())).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1),
-            ui::text(QCoreApplication::translate("NotchView", "Connect Calendar later for events")).font(Font::system(10)).foregroundStyle(white(0.35)),
+            //: The calendar tab's note under the date and time: no calendar is connected yet;
+            //: one may be in a later version. It wraps onto a second line when it must.
+            ui::text(translate("NotchView", "Connect Calendar later for events")).font(Font::system(10)).foregroundStyle(white(0.35)),
         });
     return ui::hstack(VerticalAlignment::center, 12, { tile, column, ui::spacer(0) });
 }
@@ -271,7 +292,8 @@ View NotchView::appsTab() const
     for (const AppInfo& app : model_.apps())
         items.push_back(appItem(app));
     if (items.empty())
-        items.push_back(ui::text(QCoreApplication::translate("NotchView", "No apps")).font(Font::system(11)).foregroundStyle(white(0.45)));
+        //: The apps tab when no application runs.
+        items.push_back(ui::text(translate("NotchView", "No apps")).font(Font::system(11)).foregroundStyle(white(0.45)));
     items.push_back(ui::spacer(0));
     return ui::hstack(VerticalAlignment::center, 8, std::move(items));
 }

@@ -63,6 +63,9 @@ private:
     ui::View appsTab() const;
     ui::View appItem(const AppInfo& app) const;
 
+    // One of the view's own texts in the user's language, from the model's catalogue.
+    QString translate(const char* context, const char* english) const;
+
     ui::View collapsedHoverRegion(const Values& values) const;
     ui::View expandedLayer(const Values& values) const;
     std::function<void(bool)> islandHoverHandler() const;

@@ -51,6 +51,8 @@ std::chrono::system_clock::time_point utc(std::int64_t seconds, int millis = 0)
     return std::chrono::system_clock::time_point(std::chrono::seconds(seconds) + std::chrono::milliseconds(millis));
 }
 
+const SourceTexts english;
+
 constexpr std::int64_t monday2007pmUtc = 1608581220; // 2020-12-21 20:07:00 UTC
 
 } // namespace
@@ -72,15 +74,15 @@ TEST(DisplayTexts, PercentsRoundAsPrintfDoes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(DisplayTexts::cpuText(c.value), std::string("CPU  ") + c.digits + "%");
-        EXPECT_EQ(DisplayTexts::ramText(c.value), std::string("RAM  ") + c.digits + "%");
+        EXPECT_EQ(DisplayTexts::cpuText(c.value, english), std::string("CPU  ") + c.digits + "%");
+        EXPECT_EQ(DisplayTexts::ramText(c.value, english), std::string("RAM  ") + c.digits + "%");
     }
     // Every quarter from 0 to 100 reads as the C library's "%.0f" in the C locale.
     for (int quarter = 0; quarter <= 400; ++quarter) {
         const double value = quarter / 4.0;
         char expected[16];
         std::snprintf(expected, sizeof expected, "CPU  %.0f%%", value);
-        EXPECT_EQ(DisplayTexts::cpuText(value), expected) << value;
+        EXPECT_EQ(DisplayTexts::cpuText(value, english), expected) << value;
     }
 }
 
@@ -104,9 +106,9 @@ TEST_P(DisplayTextsDigits, StayAsciiWhateverTheLocale)
     if (c.cLocale && !std::setlocale(LC_ALL, c.cLocale))
         GTEST_SKIP() << c.cLocale << " is not generated on this system (locale-gen)";
 
-    const std::string cpu = DisplayTexts::cpuText(12.5);
-    const std::string ram = DisplayTexts::ramText(99.5);
-    const std::string battery = DisplayTexts::batteryText({ 85, true });
+    const std::string cpu = DisplayTexts::cpuText(12.5, english);
+    const std::string ram = DisplayTexts::ramText(99.5, english);
+    const std::string battery = DisplayTexts::batteryText({ 85, true }, english);
     std::setlocale(LC_ALL, previous.c_str());
 
     EXPECT_EQ(cpu, "CPU  12%");
@@ -133,7 +135,7 @@ TEST(DisplayTexts, Battery)
         { { 0, false }, "Battery  0%" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DisplayTexts::batteryText(c.battery), c.text);
+        EXPECT_EQ(DisplayTexts::batteryText(c.battery, english), c.text);
 }
 
 TEST(DisplayTexts, PosixLocaleNamesBecomeIcuNames)
@@ -168,16 +170,20 @@ TEST(DisplayTexts, CalendarInTheUsersLocaleAndZone)
         const char* subtitle;
     } cases[] = {
         { "en_US.UTF-8", nullptr, nullptr, "America/New_York", "Monday, Dec 21", "Now  3:07 PM" },
-        { "de_DE.UTF-8", nullptr, nullptr, "America/New_York", "Montag, Dez. 21", "Now  3:07 PM" },
-        { "ja_JP.UTF-8", nullptr, nullptr, "America/New_York", "月曜日, 12月 21", "Now  3:07 午後" },
+        { "de_DE.UTF-8", nullptr, nullptr, "America/New_York", "Montag, 21. Dez.", "Now  15:07" },
+        { "ja_JP.UTF-8", nullptr, nullptr, "America/New_York", "12月21日月曜日", "Now  15:07" },
         { "en_US.UTF-8", nullptr, nullptr, "Asia/Tokyo", "Tuesday, Dec 22", "Now  5:07 AM" },
-        { "de_DE.UTF-8", nullptr, nullptr, ":Europe/Berlin", "Montag, Dez. 21", "Now  9:07 PM" },
-        { "sr_RS.UTF-8@latin", nullptr, nullptr, "Europe/Belgrade", "ponedeljak, dec 21", "Now  9:07 PM" },
+        { "de_DE.UTF-8", nullptr, nullptr, ":Europe/Berlin", "Montag, 21. Dez.", "Now  21:07" },
+        { "sr_RS.UTF-8@latin", nullptr, nullptr, "Europe/Belgrade", "ponedeljak 21. dec", "Now  21:07" },
         // Which variable speaks for dates: LC_ALL, then LC_TIME, then LANG; none is C.
-        { nullptr, "de_DE.UTF-8", "ja_JP.UTF-8", "America/New_York", "Montag, Dez. 21", "Now  3:07 PM" },
-        { "ja_JP.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "America/New_York", "月曜日, 12月 21", "Now  3:07 午後" },
-        { nullptr, nullptr, "de_DE.UTF-8", "America/New_York", "Montag, Dez. 21", "Now  3:07 PM" },
+        { nullptr, "de_DE.UTF-8", "ja_JP.UTF-8", "America/New_York", "Montag, 21. Dez.", "Now  15:07" },
+        { "ja_JP.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "America/New_York", "12月21日月曜日", "Now  15:07" },
+        { nullptr, nullptr, "de_DE.UTF-8", "America/New_York", "Montag, 21. Dez.", "Now  15:07" },
         { nullptr, nullptr, nullptr, "UTC", "Monday, Dec 21", "Now  8:07 PM" },
+        // The patterns as written hold for C and US English only; every other locale has its own.
+        { "C.UTF-8", nullptr, nullptr, "UTC", "Monday, Dec 21", "Now  8:07 PM" },
+        { "en_GB.UTF-8", nullptr, nullptr, "Europe/London", "Monday, 21 Dec", "Now  20:07" },
+        { "ko_KR.UTF-8", nullptr, nullptr, "Asia/Seoul", "12월 22일 화요일", "Now  오전 5:07" },
     };
     auto value = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
     for (const auto& c : cases) {
@@ -201,8 +207,8 @@ TEST(DisplayTexts, EachRefreshReadsTheEnvironmentAgain)
 
     ScopedEnvironment moved({ { "LC_ALL", "ja_JP.UTF-8" }, { "TZ", "Asia/Tokyo" } });
     model.refreshUseful();
-    EXPECT_EQ(model.calendarTitle(), "火曜日, 12月 22");
-    EXPECT_EQ(model.calendarSubtitle(), "Now  5:07 午前");
+    EXPECT_EQ(model.calendarTitle(), "12月22日火曜日");
+    EXPECT_EQ(model.calendarSubtitle(), "Now  5:07");
 }
 
 TEST(DisplayTexts, TheTimeIsReadAfterTheDate)

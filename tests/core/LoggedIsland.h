@@ -94,7 +94,7 @@ struct LoggedIsland {
 
     IslandPorts ports()
     {
-        return { platform.display, scheduler, platform.registry, players, platform.images, refreshes, platform.power, platform.clock };
+        return { platform.display, scheduler, platform.registry, players, platform.images, refreshes, platform.power, platform.clock, platform.texts };
     }
 
     double now() const { return platform.scheduler.now(); }

@@ -116,7 +116,7 @@ TEST(RefreshCycle, ReadsComeBeforeTheTextsTheyMake)
 {
     FakePlatform platform;
     Journal journal;
-    IslandModel model({ platform.display, platform.scheduler, journal, platform.scripts, platform.images, journal, journal, journal });
+    IslandModel model({ platform.display, platform.scheduler, journal, platform.scripts, platform.images, journal, journal, journal, platform.texts });
     model.objectWillChange.subscribe([&] { journal.note("signal"); });
     journal.events.clear();
 

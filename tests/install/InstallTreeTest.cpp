@@ -88,6 +88,9 @@ TEST_F(InstallTree, HoldsEveryFileAndNothingElse)
     };
     for (int size : iconSizes)
         expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/tovrinel.png");
+    // The compiled translations, one for each translation source.
+    for (const auto& item : fs::directory_iterator(TOVRINEL_SOURCE_DIR "/translations"))
+        expected.insert("share/tovrinel/translations/" + item.path().stem().string() + ".qm");
 
     std::set<std::string> found;
     for (const auto& item : fs::recursive_directory_iterator(prefix())) {

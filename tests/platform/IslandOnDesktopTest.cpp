@@ -73,7 +73,7 @@ TEST(IslandOnDesktop, ExpandedIslandPollsTheRealSystem)
     LinuxPorts platform;
     auto ports = platform.ports();
     CountedHost host(ports.host);
-    IslandModel model({ ports.display, ports.scheduler, ports.registry, ports.scripts, ports.images, host, ports.power, ports.clock });
+    IslandModel model({ ports.display, ports.scheduler, ports.registry, ports.scripts, ports.images, host, ports.power, ports.clock, ports.texts });
     EXPECT_EQ(model.cpuText(), "CPU  0%"); // the first reading has nothing to compare with
     EXPECT_TRUE(model.ramText().starts_with("RAM  "));
     EXPECT_FALSE(model.calendarTitle().empty());

@@ -161,8 +161,9 @@ struct FakePlatform {
     FakeHost host;
     FakePower power;
     FixedClock clock;
+    SourceTexts texts;
 
-    IslandPorts ports() { return { display, scheduler, registry, scripts, images, host, power, clock }; }
+    IslandPorts ports() { return { display, scheduler, registry, scripts, images, host, power, clock, texts }; }
 };
 
 } // namespace tovrinel::test

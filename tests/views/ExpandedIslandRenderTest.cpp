@@ -11,29 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace tovrinel;
 using test::OpenIsland;
-
-namespace {
-
-// Where the tab draws bright things: its texts, symbols and pictures, a point wider for the
-// antialiased edge.
-QRegion brightParts(const ui::LayoutNode& root)
-{
-    QRegion region;
-    std::function<void(const ui::LayoutNode&)> walk = [&](const ui::LayoutNode& node) {
-        if (dynamic_cast<const ui::Text*>(node.view) || dynamic_cast<const ui::SymbolImage*>(node.view) || dynamic_cast<const ui::ImageView*>(node.view))
-            region += node.frame.adjusted(-1, -1, 1, 1).toAlignedRect();
-        for (const ui::LayoutNode& child : node.children)
-            walk(child);
-    };
-    walk(root);
-    return region;
-}
-
-} // namespace
 
 TEST(ExpandedIslandRender, AtEveryScaleTextsAndSymbolsStayInTheirBoxesBelowTheGlyphAndALongTitleIsCut)
 {
@@ -44,20 +24,11 @@ TEST(ExpandedIslandRender, AtEveryScaleTextsAndSymbolsStayInTheirBoxesBelowTheGl
     for (IslandTab tab : allIslandTabs) {
         island.show(tab);
         const auto tree = island.tree();
-        const QRegion allowed = brightParts(tree->root());
+        const QRegion allowed = test::brightParts(tree->root());
         for (double dpr : { 2.0, 1.5, 1.0 }) {
             const QImage picture = tree->render(dpr);
             test::saveRender(picture, QString("tab-%1-x%2").arg(QString::fromLatin1(rawValue(tab).data())).arg(dpr));
-            int outside = 0, overGlyph = 0;
-            for (int y = 0; y < picture.height(); ++y) {
-                for (int x = 0; x < picture.width(); ++x) {
-                    if (qGray(picture.pixel(x, y)) <= 140)
-                        continue;
-                    const QPoint at(int(x / dpr), int(y / dpr));
-                    overGlyph += at.y() < 26;
-                    outside += !allowed.contains(at);
-                }
-            }
+            const auto [outside, overGlyph] = test::brightPixelsOutside(picture, dpr, allowed);
             EXPECT_EQ(overGlyph, 0) << rawValue(tab) << " x" << dpr << ": nothing bright in the top padding";
             EXPECT_EQ(outside, 0) << rawValue(tab) << " x" << dpr << ": bright pixels outside every text, symbol and picture";
         }
@@ -72,4 +43,29 @@ TEST(ExpandedIslandRender, AtEveryScaleTextsAndSymbolsStayInTheirBoxesBelowTheGl
     const ui::TextLayout& shown = caches.text(title, titles.front()->environment, titles.front()->frame.width());
     EXPECT_TRUE(shown.shownText().endsWith(QChar(0x2026))) << shown.shownText().toStdString();
     EXPECT_LT(titles.front()->frame.height(), 20) << "one line";
+}
+
+// Texts in a right-to-left script run in their own direction inside their boxes; the layout
+// around them stays left to right.
+TEST(ExpandedIslandRender, RightToLeftTextsStayInTheirBoxes)
+{
+    OpenIsland island;
+    island.playing("\u05E9\u05D9\u05E8 \u05E2\u05DC \u05D4\u05D9\u05DD 12", "\u0641\u0631\u0642\u0629 \u0627\u0644\u0628\u062D\u0631");
+    island.running({ "\u0645\u062D\u0631\u0631 \u0627\u0644\u0646\u0635\u0648\u0635", "\u05E7\u05D1\u05E6\u05D9\u05DD" });
+    for (IslandTab tab : { IslandTab::music, IslandTab::apps }) {
+        island.show(tab);
+        const auto tree = island.tree();
+        const QRegion allowed = test::brightParts(tree->root());
+        for (double dpr : { 1.0, 2.0 }) {
+            const QImage picture = tree->render(dpr);
+            test::saveRender(picture, QString("rtl-%1-x%2").arg(QString::fromLatin1(rawValue(tab).data())).arg(dpr));
+            EXPECT_EQ(test::brightPixelsOutside(picture, dpr, allowed).outside, 0) << rawValue(tab) << " x" << dpr;
+        }
+    }
+    // The tile stays at the leading edge, the title beside it.
+    island.show(IslandTab::music);
+    const auto tree = island.tree();
+    const auto titles = test::textNodes(*tree, QString::fromUtf8("\u05E9\u05D9\u05E8 \u05E2\u05DC \u05D4\u05D9\u05DD 12"));
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_NEAR(titles.front()->frame.left(), 12 + 52 + 12, 0.01);
 }

@@ -2,6 +2,8 @@
 
 #include "core/PlayerScripts.h"
 #include "core/MediaService.h"
+#include "ui/paint/ImageView.h"
+#include "ui/text/SymbolImage.h"
 #include "ui/text/Text.h"
 
 #include <string_view>
@@ -29,7 +31,8 @@ ImagePtr RampDecoder::decode(std::span<const std::uint8_t> bytes)
     return ramp(width, height);
 }
 
-OpenIsland::OpenIsland()
+OpenIsland::OpenIsland(const TextCatalogue* catalogue)
+    : texts(catalogue ? *catalogue : platform.texts)
 {
     model.setExpanded(true);
     for (int i = 0; i < 120; ++i)
@@ -72,6 +75,34 @@ const ui::LayoutNode* findNode(const ui::LayoutNode& node, const std::function<b
             return found;
     }
     return nullptr;
+}
+
+QRegion brightParts(const ui::LayoutNode& root)
+{
+    QRegion region;
+    std::function<void(const ui::LayoutNode&)> walk = [&](const ui::LayoutNode& node) {
+        if (dynamic_cast<const ui::Text*>(node.view) || dynamic_cast<const ui::SymbolImage*>(node.view) || dynamic_cast<const ui::ImageView*>(node.view))
+            region += node.frame.adjusted(-1, -1, 1, 1).toAlignedRect();
+        for (const ui::LayoutNode& child : node.children)
+            walk(child);
+    };
+    walk(root);
+    return region;
+}
+
+BrightPixels brightPixelsOutside(const QImage& picture, double dpr, const QRegion& allowed)
+{
+    BrightPixels found;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) <= 140)
+                continue;
+            const QPoint at(int(x / dpr), int(y / dpr));
+            found.overGlyph += at.y() < 26;
+            found.outside += !allowed.contains(at);
+        }
+    }
+    return found;
 }
 
 namespace {

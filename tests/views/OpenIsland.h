@@ -6,6 +6,7 @@
 #include "views/NotchView.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <memory>
 #include <string>
@@ -25,15 +26,18 @@ public:
 struct OpenIsland {
     FakePlatform platform;
     RampDecoder decoder;
+    const TextCatalogue& texts;
     IslandModel model { ports() };
     int terminations = 0;
     NotchView view { model, platform.registry, [this] { ++terminations; } };
 
     static constexpr QSizeF canvas { 380, 152 };
 
-    OpenIsland();
+    // Its texts in English, or from the given catalogue.
+    OpenIsland() : OpenIsland(nullptr) {}
+    explicit OpenIsland(const TextCatalogue* catalogue);
 
-    IslandPorts ports() { return { platform.display, platform.scheduler, platform.registry, platform.scripts, decoder, platform.host, platform.power, platform.clock }; }
+    IslandPorts ports() { return { platform.display, platform.scheduler, platform.registry, platform.scripts, decoder, platform.host, platform.power, platform.clock, texts }; }
 
     // The desktop's player plays (or pauses) this track; a cover of the size, if any.
     void playing(const std::string& title, const std::string& artist, bool isPlaying = true, int coverWidth = 0, int coverHeight = 0);
@@ -47,6 +51,17 @@ struct OpenIsland {
 
 // The frame of the first laid-out view for which `match` holds, in tree order.
 const ui::LayoutNode* findNode(const ui::LayoutNode& node, const std::function<bool(const ui::LayoutNode&)>& match);
+// Where the tree draws bright things: its texts, symbols and pictures, a point wider for the
+// antialiased edge.
+QRegion brightParts(const ui::LayoutNode& root);
+// Of a render at the scale, the bright pixels outside `allowed` and those in the 26-point top
+// padding, where the glyph is.
+struct BrightPixels {
+    int outside = 0;
+    int overGlyph = 0;
+};
+BrightPixels brightPixelsOutside(const QImage& picture, double dpr, const QRegion& allowed);
+
 // Every laid-out text whose string is `text`.
 std::vector<const ui::LayoutNode*> textNodes(const ui::ViewTree& tree, const QString& text);
 

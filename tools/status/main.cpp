@@ -230,9 +230,9 @@ int main(int argc, char** argv)
     json.key("apps");
     writeApps(json, model.apps());
     json.key("cpuText");
-    json.value(DisplayTexts::cpuText(cpu));
+    json.value(DisplayTexts::cpuText(cpu, platform.ports().texts));
     json.key("ramText");
-    json.value(DisplayTexts::ramText(ram));
+    json.value(DisplayTexts::ramText(ram, platform.ports().texts));
     json.key("batteryText");
     json.value(model.batteryText());
     json.key("calendarTitle");

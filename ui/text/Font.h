@@ -14,7 +14,8 @@ struct Font {
     // The font scaled by a factor, for text that shrinks to fit.
     Font scaled(double factor) const { return { size * factor, weight }; }
 
-    // Inter, else the desktop's sans serif, at this size.
+    // Inter, with Noto Sans CJK for Chinese, Japanese and Korean, else the desktop's sans
+    // serif, at this size.
     QFont qfont() const;
 
     bool operator==(const Font&) const = default;

@@ -73,6 +73,9 @@ bool TextLayout::shape(const QString& text, const QFont& font, std::optional<dou
     QTextOption option;
     option.setWrapMode(width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::ManualWrap);
     option.setUseDesignMetrics(true);
+    // A text in a right-to-left script runs right to left within its box, whatever the
+    // direction of the layout around it.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
     layout_->setTextOption(option);
     layout_->setCacheEnabled(true);
 

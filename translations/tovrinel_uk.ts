@@ -1,0 +1,75 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="uk" sourcelanguage="en">
+<context>
+    <name>DisplayTexts</name>
+    <message>
+        <source>Now</source>
+        <extracomment>The calendar tab&apos;s second line: this word, then two spaces and the time of day.</extracomment>
+        <translation>Зараз</translation>
+    </message>
+    <message>
+        <source>CPU</source>
+        <extracomment>Processor load: the title of the system tab&apos;s first card, and the label of its figure. Keep it to a few letters.</extracomment>
+        <translation>ЦП</translation>
+    </message>
+    <message>
+        <source>RAM</source>
+        <extracomment>Memory in use: the title of the system tab&apos;s second card, and the label of its figure. Keep it to a few letters.</extracomment>
+        <translation>ОЗП</translation>
+    </message>
+    <message>
+        <source>Battery</source>
+        <extracomment>The battery&apos;s charge: the title of the system tab&apos;s third card, and the label of its figure. One short word.</extracomment>
+        <translation>Батарея</translation>
+    </message>
+</context>
+<context>
+    <name>NotchView</name>
+    <message>
+        <source>Music</source>
+        <extracomment>Tab title: what the media player plays, with its transport buttons.</extracomment>
+        <translation>Музика</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <extracomment>Tab title: processor, memory and battery.</extracomment>
+        <translation>Система</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <extracomment>Tab title: today&apos;s date and the time.</extracomment>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <source>Apps</source>
+        <extracomment>Tab title: the running applications.</extracomment>
+        <translation>Програми</translation>
+    </message>
+    <message>
+        <source>No media playing</source>
+        <extracomment>The music tab&apos;s first line when no player has a track.</extracomment>
+        <translation>Нічого не грає</translation>
+    </message>
+    <message>
+        <source>Play Apple Music</source>
+        <extracomment>The music tab&apos;s second line when no player has a track: a hint to start playing something in the desktop&apos;s music player (it is not a button and does nothing when clicked). &quot;Apple Music&quot; is the name of that player and stays as it is.</extracomment>
+        <translation>Увімкніть Apple Music</translation>
+    </message>
+    <message>
+        <source>Connect Calendar later for events</source>
+        <extracomment>The calendar tab&apos;s note under the date and time: no calendar is connected yet; one may be in a later version. It wraps onto a second line when it must.</extracomment>
+        <translation>Під’єднайте календар пізніше, щоб бачити події</translation>
+    </message>
+    <message>
+        <source>No apps</source>
+        <extracomment>The apps tab when no application runs.</extracomment>
+        <translation>Немає програм</translation>
+    </message>
+    <message>
+        <source>Quit Tovrinel</source>
+        <extracomment>The one item of the island&apos;s context menu; it ends the program.</extracomment>
+        <translation>Вийти з Tovrinel</translation>
+    </message>
+</context>
+</TS>
