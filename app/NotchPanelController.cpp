@@ -32,10 +32,13 @@ NotchPanelController::NotchPanelController(LinuxPorts::HeadStart start)
     : platform_(std::move(start))
     , model_(platform_.ports())
 {
+    // A cover decoded on the worker thread shows at once rather than at the next poll.
+    platform_.onPictureDecoded([this] { model_.refreshUseful(); });
 }
 
 NotchPanelController::~NotchPanelController()
 {
+    platform_.onPictureDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
 }

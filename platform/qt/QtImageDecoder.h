@@ -40,13 +40,15 @@ public:
     // How many times bytes were handed to Qt's readers: for tests of what is not decoded.
     std::size_t decodesStarted() const { return decodesStarted_; }
 
-private:
+    // Bytes told apart by their size and a hash of them.
     struct Fingerprint {
         std::size_t size = 0;
         std::size_t hash = 0;
         bool operator==(const Fingerprint&) const = default;
     };
     static Fingerprint fingerprintOf(std::span<const std::uint8_t> bytes);
+
+private:
     ImagePtr decodeAnew(std::span<const std::uint8_t> bytes);
 
     int targetSide_;
