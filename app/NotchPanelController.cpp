@@ -5,6 +5,7 @@
 #include "core/PanelPlacement.h"
 #include "platform/x11/CompositingManagerWatch.h"
 #include "platform/x11/X11PanelWindow.h"
+#include "platform/x11/X11RootGeometry.h"
 #include "ui/host/HostingView.h"
 #include "views/NotchView.h"
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -30,10 +32,13 @@ NotchPanelController::NotchPanelController(LinuxPorts::HeadStart start)
     : platform_(std::move(start))
     , model_(platform_.ports())
 {
+    // A cover decoded on the worker thread shows at once rather than at the next poll.
+    platform_.onPictureDecoded([this] { model_.refreshUseful(); });
 }
 
 NotchPanelController::~NotchPanelController()
 {
+    platform_.onPictureDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
 }
@@ -135,19 +140,42 @@ void NotchPanelController::centerOnMainScreen()
     auto screen = display.mainScreen();
     if (!screen) {
         const auto all = display.screens();
-        if (all.empty())
-            return; // no screen: the panel stays where it is, and nothing is written
+        if (all.empty()) {
+            centerOnRoot();
+            return;
+        }
         screen = all.front();
     }
 
-    const Rect frame = PanelPlacement::panelFrame(screen->frame);
-    panel_->setGeometry(QRect(display.topLeftInGlobal(frame), panelSize()));
+    moveTo(display.topLeftInGlobal(PanelPlacement::panelFrame(screen->frame)));
+    // The frame as the window has it now, in the same convention as the screen's.
+    writePlacement(display.fromGlobal(panel_->geometry()), screen->frame.midX());
+}
+
+void NotchPanelController::centerOnRoot()
+{
+    // No monitor listed: the root window is the screen, in the same convention (origin at its
+    // bottom-left, y up). Without even that the panel stays where it is, and nothing is written.
+    const auto root = x11RootGeometry();
+    if (!root)
+        return;
+    const Rect screen { 0, 0, double(root->width()), double(root->height()) };
+    const Rect frame = PanelPlacement::panelFrame(screen);
+    moveTo(QPoint(int(std::lround(frame.x)), int(std::lround(screen.height - frame.maxY()))));
+    const QRect g = panel_->geometry();
+    writePlacement({ double(g.x()), screen.height - (double(g.y()) + g.height()), double(g.width()), double(g.height()) }, screen.midX());
+}
+
+void NotchPanelController::moveTo(const QPoint& topLeft)
+{
+    panel_->setGeometry(QRect(topLeft, panelSize()));
     panel_->update();
     hosting_->setGeometry(QRect(QPoint(0, 0), panelSize()));
+}
 
-    // The frame as the window has it now, in the same convention as the screen's.
-    const Rect placed = display.fromGlobal(panel_->geometry());
-    const std::string line = PanelPlacement::logLine(placed, screen->frame.midX()) + '\n';
+void NotchPanelController::writePlacement(const Rect& placed, double screenMidX)
+{
+    const std::string line = PanelPlacement::logLine(placed, screenMidX) + '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }

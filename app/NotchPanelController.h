@@ -38,6 +38,9 @@ public:
 
 private:
     void centerOnMainScreen();
+    void centerOnRoot();
+    void moveTo(const QPoint& topLeft);
+    void writePlacement(const Rect& placed, double screenMidX);
     void screensChanged();
     void watchScreen(QScreen* screen);
     void updateBoundingShape();

@@ -37,10 +37,13 @@ WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection
               .button = [this](WaylandPointer::Button which, bool pressed, QPointF at) { button(which, pressed, at); },
           })
 {
+    // A cover decoded on the worker thread shows at once rather than at the next poll.
+    platform_.onPictureDecoded([this] { model_.refreshUseful(); });
 }
 
 WaylandPanelController::~WaylandPanelController()
 {
+    platform_.onPictureDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
 }

@@ -2,7 +2,9 @@
 // its motion, with a player on the bus that never answers, answers after a second, or
 // leaves the bus when called, beside the same opening with no such player. The island is
 // wired as the application wires it (the platform's ports, its view in a shown window), so
-// any call that made the main thread wait on a player would show here as a gap.
+// any call that made the main thread wait on a player would show here as a gap. The hostile
+// rows give the player outside data past the island's budgets: a long title, a cover whose
+// PNG chunk claims 2 GB, a heavy SVG cover, a huge data: URL, and 200 further bus names.
 #include "bench/PlayerPeers.h"
 #include "bench/ProgramRun.h"
 #include "core/IslandModel.h"
@@ -15,7 +17,9 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,6 +90,42 @@ struct ShownIsland {
     }
 };
 
+// Files of hostile covers, made once for the run.
+QString hostileFile(const QString& name, const QByteArray& contents)
+{
+    static auto* folder = new QTemporaryDir();
+    const QString path = folder->filePath(name);
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(contents);
+    }
+    return QStringLiteral("file://") + path;
+}
+
+// A player argument, with the hostile inputs named by their placeholders made real.
+QString argument(const char* text)
+{
+    const QString plain = QString::fromUtf8(text);
+    if (plain == QLatin1String("{long-title}"))
+        return QString(120000, QLatin1Char('t'));
+    if (plain == QLatin1String("{lying-png}")) {
+        QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489");
+        png += QByteArray::fromHex("7ffffff074455874") + QByteArray(64, 'k');
+        return hostileFile(QStringLiteral("lying.png"), png);
+    }
+    if (plain == QLatin1String("{heavy-svg}")) {
+        QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">";
+        for (int i = 0; i < 200000; ++i)
+            svg += "<path d=\"M0 0L1000 " + QByteArray::number(i % 1000) + "\" stroke=\"red\"/>";
+        svg += "</svg>";
+        return hostileFile(QStringLiteral("heavy.svg"), svg);
+    }
+    if (plain == QLatin1String("{huge-data-url}"))
+        return QStringLiteral("data:image/png;base64,") + QString(100000, QLatin1Char('A'));
+    return plain;
+}
+
 void OpeningLongestFrameGap(benchmark::State& state, std::vector<const char*> playerArguments)
 {
     if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
@@ -101,8 +141,8 @@ void OpeningLongestFrameGap(benchmark::State& state, std::vector<const char*> pl
         if (!playerArguments.empty()) {
             player = std::make_unique<QProcess>();
             QStringList arguments { QStringLiteral("--bus-name"), faultyName, QStringLiteral("--status"), QStringLiteral("Playing"), QStringLiteral("--title"), QStringLiteral("Stuck") };
-            for (const char* argument : playerArguments)
-                arguments << QString::fromUtf8(argument);
+            for (const char* text : playerArguments)
+                arguments << argument(text);
             player->start(QString::fromStdString(bench::besideBenchmark("tovrinel-test-player")), arguments);
             auto* bus = QDBusConnection::sessionBus().interface();
             runEvents(10, [&] { return bus->isServiceRegistered(faultyName).value(); });
@@ -125,3 +165,8 @@ BENCHMARK_CAPTURE(OpeningLongestFrameGap, no_player, std::vector<const char*> {}
 BENCHMARK_CAPTURE(OpeningLongestFrameGap, frozen_player, std::vector<const char*> { "--silent" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(OpeningLongestFrameGap, slow_player, std::vector<const char*> { "--delay-ms", "1000" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(OpeningLongestFrameGap, leaving_player, std::vector<const char*> { "--exit-on-call" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, long_title, std::vector<const char*> { "--title", "{long-title}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, lying_png_cover, std::vector<const char*> { "--art-url", "{lying-png}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, heavy_svg_cover, std::vector<const char*> { "--art-url", "{heavy-svg}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, data_url_cover, std::vector<const char*> { "--art-url", "{huge-data-url}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, many_names, std::vector<const char*> { "--more-names", "200" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);

@@ -1,5 +1,7 @@
 #include "core/AppsService.h"
 
+#include "core/OutsideText.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -27,6 +29,7 @@ std::string composed(const std::string& text)
 struct Candidate {
     RunningApplicationPtr app;
     bool active;
+    std::string name; // cut before anything lays it out
     std::string sortName;
 };
 
@@ -39,7 +42,10 @@ std::vector<AppInfo> runningApps(ApplicationRegistry& registry, int limit)
         if (app->activationPolicy() != ActivationPolicy::regular || app->isTerminated())
             continue;
         // Read once per entry: a sort whose keys change while it runs has no defined order.
-        kept.push_back({ app, app->isActive(), composed(app->localizedName().value_or("")) });
+        auto name = app->localizedName();
+        auto shown = name ? OutsideText::cut(*name) : std::string("App");
+        auto sortName = composed(name ? shown : std::string());
+        kept.push_back({ app, app->isActive(), std::move(shown), std::move(sortName) });
     }
 
     std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
@@ -53,7 +59,7 @@ std::vector<AppInfo> runningApps(ApplicationRegistry& registry, int limit)
     apps.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const auto& app = *kept[i].app;
-        apps.push_back({ app.processIdentifier(), app.localizedName().value_or("App"), app.icon() });
+        apps.push_back({ app.processIdentifier(), std::move(kept[i].name), app.icon() });
     }
     return apps;
 }

@@ -1,5 +1,6 @@
 #include "core/MediaService.h"
 
+#include "core/OutsideText.h"
 #include "core/PlayerScripts.h"
 #include "core/StatusReply.h"
 
@@ -74,8 +75,9 @@ std::optional<MediaSnapshot> MediaService::parse(const std::optional<std::string
 
     MediaSnapshot media;
     media.hasSession = true;
-    media.title = StatusReply::decodePiece(pieces[0]);
-    media.artist = StatusReply::decodePiece(pieces[1]);
+    // Cut before they reach the view, the status tool or a screen reader.
+    media.title = OutsideText::cut(StatusReply::decodePiece(pieces[0]));
+    media.artist = OutsideText::cut(StatusReply::decodePiece(pieces[1]));
     media.isPlaying = state.find("play") != std::string::npos;
     return media;
 }

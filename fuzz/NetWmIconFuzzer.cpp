@@ -1,9 +1,12 @@
 // A window's _NET_WM_ICON property: the first byte is the size asked for, the rest the
 // property's 32-bit words. The picture given is the one a plain walk over the pictures
-// chooses, and its pixels are premultiplied: no colour channel above the alpha.
+// chooses, scaled down to fit the size asked for when it is larger, and its pixels are
+// premultiplied: no colour channel above the alpha.
 #include "fuzz/support/FuzzInput.h"
 #include "platform/x11/NetWmIcon.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -32,6 +35,11 @@ Choice reference(const std::vector<std::uint32_t>& words, long asked)
             || (std::labs(side - asked) == std::labs(bestSide - asked) && side > bestSide))
             best = { std::uint32_t(w), std::uint32_t(h) };
         at += 2 + w * h;
+    }
+    const auto side = std::max(best.width, best.height);
+    if (asked > 0 && side > std::uint32_t(asked)) {
+        const double scale = double(asked) / side;
+        best = { std::uint32_t(std::max(1L, std::lround(best.width * scale))), std::uint32_t(std::max(1L, std::lround(best.height * scale))) };
     }
     return best;
 }

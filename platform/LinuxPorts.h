@@ -8,7 +8,7 @@
 #include "platform/mpris/PlayerScriptHost.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/qt/QtDisplayPort.h"
-#include "platform/qt/QtImageDecoder.h"
+#include "platform/qt/WorkerImageDecoder.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtTextCatalogue.h"
 #include "platform/linux/SysfsPowerSources.h"
@@ -43,6 +43,12 @@ public:
     // such as the status tool may, for a bounded time.
     bool isSettled() const;
 
+    // Covers are decoded on a worker thread; called on the main thread when one is published,
+    // so that a refresh shows it.
+    void onPictureDecoded(std::function<void()> decoded) { images_.setOnDecoded(std::move(decoded)); }
+    // Whether the cover asked for last is published: for one-shot readers.
+    bool picturesDecoded() const { return images_.isIdle(); }
+
     // For diagnosis and the benchmarks: the island's own name on the session bus, and how many
     // replies of the X server the application registry has waited for so far.
     std::optional<QString> busName() const { return bus_.uniqueName(); }
@@ -57,7 +63,7 @@ private:
     MprisPlayerRegistry playerApplications_;
     CombinedApplicationRegistry registry_;
     PlayerScriptHost scripts_;
-    QtImageDecoder images_;
+    WorkerImageDecoder images_;
     ProcHostStatistics host_;
     SysfsPowerSources power_;
     SystemClock clock_;

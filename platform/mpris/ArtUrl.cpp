@@ -65,8 +65,6 @@ std::optional<std::vector<std::uint8_t>> readData(std::string_view text)
         return std::nullopt;
     const auto header = text.substr(0, comma);
     const auto payload = text.substr(comma + 1);
-    if (payload.size() > maxBytes * 3) // percent-encoding triples a byte at most
-        return std::nullopt;
     auto bytes = QByteArray::fromPercentEncoding(QByteArray(payload.data(), qsizetype(payload.size())));
     const bool base64 = header.size() >= 7 && startsWithNoCase(header.substr(header.size() - 7), ";base64");
     if (base64) {
@@ -93,7 +91,7 @@ std::optional<std::vector<std::uint8_t>> read(std::string_view url)
     if (startsWithNoCase(url, "file:"))
         return readFile(url);
     if (startsWithNoCase(url, "data:"))
-        return readData(url.substr(5));
+        return url.size() <= maxDataUrlBytes ? readData(url.substr(5)) : std::nullopt;
     return std::nullopt;
 }
 

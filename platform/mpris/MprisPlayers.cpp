@@ -151,11 +151,12 @@ void MprisPlayers::detach()
     ++attachments_;
     players_.clear();
     listed_ = false;
+    ownersAsked_ = 0;
 }
 
 bool MprisPlayers::isSettled() const
 {
-    return connection_ && listed_ && std::all_of(players_.begin(), players_.end(), [](const auto& entry) {
+    return connection_ && listed_ && ownersAsked_ == 0 && std::all_of(players_.begin(), players_.end(), [](const auto& entry) {
         return entry.second.reading != Reading::pending && entry.second.waiting == 0;
     });
 }
@@ -204,24 +205,32 @@ void MprisPlayers::listPlayers()
             return;
         for (const auto& name : names->toStringList()) {
             if (name.startsWith(prefix) && !players_.contains(name))
-                add(name, {});
+                lookUpOwner(name);
         }
+    });
+}
+
+void MprisPlayers::lookUpOwner(const QString& busName)
+{
+    // The owner first: the budget of names goes by connection. The bus answers in the order of
+    // its signals, so a name that changed hands meanwhile is already known by then.
+    ++ownersAsked_;
+    ask(askBus(QStringLiteral("GetNameOwner"), { busName }), {}, [this, busName](const QDBusMessage& reply, Player*) {
+        --ownersAsked_;
+        if (const auto owner = firstArgument(reply); owner && owner->metaType() == QMetaType::fromType<QString>() && !players_.contains(busName))
+            add(busName, owner->toString());
     });
 }
 
 void MprisPlayers::add(const QString& busName, const QString& owner)
 {
+    const auto owned = std::count_if(players_.begin(), players_.end(), [&owner](const auto& entry) { return entry.second.owner == owner; });
+    if (owner.isEmpty() || players_.size() >= maxPlayers || owned >= maxNamesPerConnection)
+        return;
     auto& player = players_[busName];
     player = Player {};
     player.generation = ++generations_;
     player.owner = owner;
-    if (owner.isEmpty()) {
-        // Its signals come from its unique name; know it even if the player never answers.
-        ask(askBus(QStringLiteral("GetNameOwner"), { busName }), busName, [](const QDBusMessage& reply, Player* p) {
-            if (const auto owner = firstArgument(reply); owner && owner->metaType() == QMetaType::fromType<QString>())
-                p->owner = owner->toString();
-        });
-    }
     ask(askBus(QStringLiteral("GetConnectionUnixProcessID"), { busName }), busName, [](const QDBusMessage& reply, Player* p) {
         if (const auto pid = firstArgument(reply); pid && pid->metaType() == QMetaType::fromType<uint>() && pid->toUInt() <= uint(INT32_MAX))
             p->pid = static_cast<std::int32_t>(pid->toUInt());
@@ -246,10 +255,7 @@ void MprisPlayers::read(const QString& busName)
             return;
         }
         p->reading = Reading::answered;
-        p->properties = *properties;
-        p->track = PlayerTrack::fromProperties(p->properties);
-        if (p->owner.isEmpty())
-            p->owner = reply.service();
+        p->track = PlayerTrack::fromProperties(*properties);
     });
 }
 
@@ -283,14 +289,13 @@ void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap
             read(busName); // it speaks after all
             break;
         case Reading::answered:
-            for (auto it = changed.begin(); it != changed.end(); ++it)
-                player.properties.insert(it.key(), it.value());
-            if (!invalidated.isEmpty()) {
-                // Changed without saying to what: ask once more.
+            // Changed without saying to what: ask once more. Until the answer comes, the
+            // pending case above holds every further change, so a flood asks once.
+            if (invalidated.contains(QStringLiteral("PlaybackStatus")) || invalidated.contains(QStringLiteral("Metadata"))) {
                 read(busName);
                 break;
             }
-            player.track = PlayerTrack::fromProperties(player.properties);
+            player.track.apply(changed);
             break;
         }
     }

@@ -34,12 +34,19 @@ enum class PlayerCommand {
 // players, except proxies that mirror another player (playerctld). Among several players of a
 // role the one that is playing wins, else one that is paused, else one that is stopped, ties
 // by bus name.
+//
+// Budgets: at most maxNamesPerConnection player names of one bus connection are followed and
+// maxPlayers in all; a name beyond either is passed over, so one connection never pushes out
+// another's players. Of each player only the track it describes is kept, never the properties
+// it sends, and a signal costs work for its own sender's players only.
 class MprisPlayers : public QObject {
     Q_OBJECT
 
 public:
     // A first reading not answered within the timeout is given up and the player left out.
     static constexpr std::chrono::milliseconds defaultReadingTimeout { 10000 };
+    static constexpr int maxNamesPerConnection = 8;
+    static constexpr std::size_t maxPlayers = 64;
 
     // Follows nothing until attached to a bus.
     explicit MprisPlayers(std::chrono::milliseconds readingTimeout = defaultReadingTimeout);
@@ -92,7 +99,6 @@ private:
         std::uint64_t generation = 0;
         QString owner; // the unique name; known once it answered or came with NameOwnerChanged
         Reading reading = Reading::pending;
-        QVariantMap properties;
         PlayerTrack track;
         std::optional<QString> identity;
         std::optional<std::int32_t> pid;
@@ -100,6 +106,7 @@ private:
     };
 
     void listPlayers();
+    void lookUpOwner(const QString& busName);
     void add(const QString& busName, const QString& owner);
     void read(const QString& busName);
     template <class Answer>
@@ -111,6 +118,7 @@ private:
     std::uint64_t generations_ = 0; // of players, so that each one's answers are told apart
     std::uint64_t attachments_ = 0; // of the bus, for the answers about the bus itself
     bool listed_ = false;
+    int ownersAsked_ = 0; // owners of listed names still to come
     std::map<QString, Player> players_; // by bus name, so ties go by name
 };
 

@@ -1,5 +1,7 @@
 #include "platform/mpris/PlayerTrack.h"
 
+#include "platform/mpris/ArtUrl.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QStringList>
@@ -63,14 +65,31 @@ PlayerTrack PlayerTrack::fromProperties(const QVariantMap& properties)
 {
     PlayerTrack track;
     track.state = stateOf(properties.value(QStringLiteral("PlaybackStatus")));
-    const auto metadata = marshalled<QVariantMap>(properties.value(QStringLiteral("Metadata")), "a{sv}").value_or(QVariantMap());
+    track.apply({ { QStringLiteral("Metadata"), properties.value(QStringLiteral("Metadata")) } });
+    return track;
+}
+
+void PlayerTrack::apply(const QVariantMap& changed)
+{
+    if (const auto status = changed.find(QStringLiteral("PlaybackStatus")); status != changed.end())
+        state = stateOf(*status);
+    const auto found = changed.find(QStringLiteral("Metadata"));
+    if (found == changed.end())
+        return;
+    auto& track = *this;
+    const auto metadata = marshalled<QVariantMap>(*found, "a{sv}").value_or(QVariantMap());
     track.hasTrack = isTrack(metadata);
+    track.title.clear();
+    track.artist.clear();
+    track.artUrl.clear();
     if (!track.hasTrack)
-        return track;
+        return;
     track.title = text(metadata.value(QStringLiteral("xesam:title")));
     track.artist = artists(metadata.value(QStringLiteral("xesam:artist")));
     track.artUrl = text(metadata.value(QStringLiteral("mpris:artUrl")));
-    return track;
+    // Not kept when no reader would take it: a data: URL of tens of megabytes stays with no one.
+    if (track.artUrl.size() > ArtUrl::maxDataUrlBytes)
+        track.artUrl.clear();
 }
 
 } // namespace tovrinel

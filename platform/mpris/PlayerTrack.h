@@ -23,6 +23,9 @@ struct PlayerTrack {
 
     // From the properties of the org.mpris.MediaPlayer2.Player interface.
     static PlayerTrack fromProperties(const QVariantMap& properties);
+    // The changed properties of that interface taken in: PlaybackStatus and Metadata, the
+    // only ones read; the others leave the track as it is.
+    void apply(const QVariantMap& changed);
 };
 
 } // namespace tovrinel

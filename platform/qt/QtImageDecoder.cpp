@@ -9,9 +9,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace tovrinel {
+
+namespace {
+
+std::uint32_t bigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether every chunk of a PNG lies within the bytes, up to IEND: a chunk that claims more
+// (a text chunk claiming 2 GB in a file of a few bytes) would have the reader allocate what
+// it claims. Bytes that are no PNG pass; their own reader judges them.
+bool pngChunksFit(std::span<const std::uint8_t> bytes)
+{
+    static constexpr std::uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (bytes.size() < sizeof signature || !std::equal(std::begin(signature), std::end(signature), bytes.begin()))
+        return true;
+    std::size_t at = sizeof signature;
+    while (bytes.size() - at >= 12) {
+        const std::uint64_t length = bigEndian32(bytes.data() + at);
+        const auto type = std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        if (length > bytes.size() - at - 12)
+            return false;
+        at += 12 + length;
+        if (type == "IEND")
+            return true;
+    }
+    return false; // cut short
+}
+
+bool svgWithinBudget(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() > QtImageDecoder::maxSvgBytes)
+        return false;
+    return std::size_t(std::count(bytes.begin(), bytes.end(), std::uint8_t('<'))) <= QtImageDecoder::maxSvgElements;
+}
+
+} // namespace
 
 QtImageDecoder::QtImageDecoder(int targetSide, Scaling scaling)
     : targetSide_(std::max(targetSide, 1))
@@ -19,24 +57,24 @@ QtImageDecoder::QtImageDecoder(int targetSide, Scaling scaling)
 {
 }
 
-ImagePtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes)
+QtImageDecoder::Fingerprint QtImageDecoder::fingerprintOf(std::span<const std::uint8_t> bytes)
 {
-    if (lastImage_ && std::equal(bytes.begin(), bytes.end(), lastBytes_.begin(), lastBytes_.end()))
-        return lastImage_;
-    auto image = decodeAnew(bytes);
-    if (image && bytes.size() <= maxRememberedBytes) {
-        lastBytes_.assign(bytes.begin(), bytes.end());
-        lastImage_ = image;
-    } else {
-        lastBytes_.clear();
-        lastImage_ = nullptr;
-    }
-    return image;
+    return { bytes.size(), std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) };
 }
 
-ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes) const
+ImagePtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.empty())
+    const auto fingerprint = fingerprintOf(bytes);
+    if (last_ == fingerprint)
+        return lastImage_;
+    lastImage_ = decodeAnew(bytes);
+    last_ = fingerprint;
+    return lastImage_;
+}
+
+ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty() || !pngChunksFit(bytes))
         return nullptr;
     // The bytes stay the caller's; the reader only looks at them.
     auto data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
@@ -45,6 +83,11 @@ ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes) const
     QImageReader reader(&buffer);
 
     // The size the picture declares, before anything is decoded.
+    const bool vector = reader.format() == "svg" || reader.format() == "svgz";
+    // A compressed SVG may hold any amount: only what can be seen counts.
+    if (reader.format() == "svgz" || (vector && !svgWithinBudget(bytes)))
+        return nullptr;
+    ++decodesStarted_;
     const auto size = reader.size();
     const long long pixels = static_cast<long long>(size.width()) * size.height();
     if (!size.isValid() || size.isEmpty() || pixels > maxSourcePixels)
@@ -58,7 +101,6 @@ ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes) const
     // To fill the tile the shorter side reaches it, to fit in it the longer one does. Pixels
     // are never enlarged; a vector picture is drawn at the size it is wanted at.
     QSize wanted = size;
-    const bool vector = reader.format() == "svg" || reader.format() == "svgz";
     const int side = scaling_ == Scaling::fill ? std::min(size.width(), size.height()) : std::max(size.width(), size.height());
     if (side > targetSide_ || (vector && side != targetSide_)) {
         const double scale = double(targetSide_) / side;

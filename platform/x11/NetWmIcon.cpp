@@ -1,7 +1,9 @@
 #include "platform/x11/NetWmIcon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace tovrinel {
 
@@ -15,6 +17,46 @@ std::uint32_t premultiplied(std::uint32_t argb)
     const std::uint32_t alpha = argb >> 24;
     auto channel = [&](int shift) { return (((argb >> shift) & 0xff) * alpha + 127) / 255 << shift; };
     return alpha << 24 | channel(16) | channel(8) | channel(0);
+}
+
+// The premultiplied picture scaled down to fit side × side, each pixel the mean of the source
+// pixels it covers: done once when the property is read, so a window's icon costs no more
+// than its drawn size, however large the picture it sent.
+ImagePtr fitted(std::vector<std::uint32_t> pixels, int width, int height, int side)
+{
+    auto image = std::make_shared<Image>();
+    if (side <= 0 || std::max(width, height) <= side) {
+        *image = Image { width, height, std::move(pixels) };
+        return image;
+    }
+    const double scale = double(side) / std::max(width, height);
+    const int w = std::max(1, int(std::lround(width * scale)));
+    const int h = std::max(1, int(std::lround(height * scale)));
+    image->width = w;
+    image->height = h;
+    image->pixels.resize(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = int(std::int64_t(y) * height / h);
+        const int y1 = std::max(y0 + 1, int(std::int64_t(y + 1) * height / h));
+        for (int x = 0; x < w; ++x) {
+            const int x0 = int(std::int64_t(x) * width / w);
+            const int x1 = std::max(x0 + 1, int(std::int64_t(x + 1) * width / w));
+            std::uint64_t sum[4] = {};
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const std::uint32_t p = pixels[std::size_t(sy) * width + sx];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += (p >> (8 * c)) & 0xff;
+                }
+            }
+            const std::uint64_t count = std::uint64_t(y1 - y0) * (x1 - x0);
+            std::uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= std::uint32_t((sum[c] + count / 2) / count) << (8 * c);
+            image->pixels[std::size_t(y) * w + x] = out;
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -44,12 +86,9 @@ ImagePtr netWmIcon(std::span<const std::uint32_t> property, int pixelSize)
     if (best.empty())
         return nullptr;
 
-    auto image = std::make_shared<Image>();
-    image->width = static_cast<int>(bestWidth);
-    image->height = static_cast<int>(bestHeight);
-    image->pixels.resize(best.size());
-    std::transform(best.begin(), best.end(), image->pixels.begin(), premultiplied);
-    return image;
+    std::vector<std::uint32_t> pixels(best.size());
+    std::transform(best.begin(), best.end(), pixels.begin(), premultiplied);
+    return fitted(std::move(pixels), int(bestWidth), int(bestHeight), pixelSize);
 }
 
 } // namespace tovrinel

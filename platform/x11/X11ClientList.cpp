@@ -19,9 +19,12 @@ namespace tovrinel {
 
 namespace {
 
-constexpr std::uint32_t largestList = 1 << 16;
-// Enough for one 1024 × 1024 picture with smaller ones beside it.
+// Windows followed: far more than any desktop shows; the newest beyond them are left out.
+constexpr std::uint32_t mostWindows = 1024;
+// Of an icon property: enough for one 1024 × 1024 picture with smaller ones beside it.
 constexpr std::uint32_t largestIcon = 1 << 20;
+// Icon properties asked for at once, so that the replies in hand stay within 16 MiB.
+constexpr std::size_t iconsAtOnce = 4;
 // Flags, input, initial state, icon pixmap, window, x, y, mask, window group.
 constexpr std::uint32_t wmHintsWords = 9;
 
@@ -90,7 +93,7 @@ void X11ClientList::takeInEvents()
 void X11ClientList::readRoot()
 {
     auto& ewmh = x_->ewmh();
-    const auto listCookie = listChanged_ ? x_->requestProperty(x_->root(), ewmh._NET_CLIENT_LIST, largestList) : xcb_get_property_cookie_t {};
+    const auto listCookie = listChanged_ ? x_->requestProperty(x_->root(), ewmh._NET_CLIENT_LIST, mostWindows) : xcb_get_property_cookie_t {};
     const auto activeCookie = activeChanged_ ? x_->requestProperty(x_->root(), ewmh._NET_ACTIVE_WINDOW, 1) : xcb_get_property_cookie_t {};
     if (listChanged_) {
         listChanged_ = false;
@@ -132,24 +135,25 @@ void X11ClientList::readClients(int iconPixelSize)
             known.netIconChanged = true;
     }
     // All questions first, then all answers: one round trip to the server for the lot (and two
-    // more for the pictures of WM_HINTS icons, when there are any to read).
+    // more for the pictures of WM_HINTS icons, when there are any to read). Icon properties,
+    // up to largestIcon each, go a batch at a time.
     struct Asked {
         xcb_window_t window;
         std::optional<X11WindowQuery> query;
-        std::optional<xcb_get_property_cookie_t> netIcon;
         std::optional<xcb_get_property_cookie_t> hints;
     };
     std::vector<Asked> asked;
+    std::vector<xcb_window_t> iconsToRead;
     for (auto& [window, known] : known_) {
         if (!known.propertiesChanged && !known.netIconChanged && !known.hintsChanged)
             continue;
-        Asked a { window, std::nullopt, std::nullopt, std::nullopt };
+        Asked a { window, std::nullopt, std::nullopt };
         if (known.propertiesChanged)
             a.query.emplace(*x_, window);
-        if (known.netIconChanged)
-            a.netIcon = x_->requestProperty(window, x_->ewmh()._NET_WM_ICON, largestIcon);
         if (known.hintsChanged)
             a.hints = x_->requestProperty(window, XCB_ATOM_WM_HINTS, wmHintsWords);
+        if (known.netIconChanged)
+            iconsToRead.push_back(window);
         asked.push_back(std::move(a));
         known.propertiesChanged = known.netIconChanged = known.hintsChanged = false;
     }
@@ -157,7 +161,11 @@ void X11ClientList::readClients(int iconPixelSize)
         return;
     changed_ = true;
     const auto host = thisMachine();
-    std::vector<xcb_window_t> kept;
+    const auto forget = [this](xcb_window_t window) {
+        // It went while we asked; the list's own event follows.
+        known_.erase(window);
+        order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+    };
     for (auto& a : asked) {
         auto& known = known_[a.window];
         bool gone = false;
@@ -170,11 +178,6 @@ void X11ClientList::readClients(int iconPixelSize)
                 gone = true;
             }
         }
-        if (a.netIcon) {
-            const auto property = x_->property(*a.netIcon);
-            gone = gone || !property;
-            known.netIcon = property ? netWmIcon(property->values(), iconPixelSize) : nullptr;
-        }
         if (a.hints) {
             const auto property = x_->property(*a.hints);
             gone = gone || !property;
@@ -183,13 +186,29 @@ void X11ClientList::readClients(int iconPixelSize)
             known.hintsPicture = nullptr;
             known.hintsPictureRead = false;
         }
-        if (gone) {
-            // It went while we asked; the list's own event follows.
-            known_.erase(a.window);
-            order_.erase(std::remove(order_.begin(), order_.end(), a.window), order_.end());
-        } else {
-            kept.push_back(a.window);
+        if (gone)
+            forget(a.window);
+    }
+    for (std::size_t first = 0; first < iconsToRead.size(); first += iconsAtOnce) {
+        std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> batch;
+        for (std::size_t i = first; i < std::min(first + iconsAtOnce, iconsToRead.size()); ++i) {
+            if (known_.contains(iconsToRead[i]))
+                batch.emplace_back(iconsToRead[i], x_->requestProperty(iconsToRead[i], x_->ewmh()._NET_WM_ICON, largestIcon));
         }
+        for (const auto& [window, cookie] : batch) {
+            const auto property = x_->property(cookie);
+            if (!property) {
+                forget(window);
+                continue;
+            }
+            // Scaled once here to the drawn size: what is kept per window is small.
+            known_[window].netIcon = netWmIcon(property->values(), iconPixelSize);
+        }
+    }
+    std::vector<xcb_window_t> kept;
+    for (const auto& a : asked) {
+        if (known_.contains(a.window))
+            kept.push_back(a.window);
     }
     readHintsPictures(kept);
     for (const auto window : kept) {

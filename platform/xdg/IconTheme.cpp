@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -15,8 +16,15 @@ namespace {
 
 // No real index.theme comes near this.
 constexpr std::size_t largestIndex = 1024 * 1024;
-// Inherits chains longer than this are loops.
+// One lookup's budget, whatever the themes' Inherits say: no real theme comes near these. Each
+// theme is searched at most once per lookup, so a theme that inherits itself, directly or
+// through others, costs no more than one that does not.
+constexpr std::size_t mostThemesPerLookup = 32;
 constexpr int deepestInheritance = 16;
+constexpr std::size_t mostDirectoriesPerTheme = 1024;
+constexpr std::size_t mostParentsPerTheme = 32;
+// File probes (one stat each) in one lookup.
+constexpr int mostProbesPerLookup = 32768;
 constexpr const char* extensions[] = { ".png", ".svg", ".xpm" };
 
 bool isRegularFile(const std::filesystem::path& path)
@@ -153,9 +161,13 @@ const IconTheme::Theme* IconTheme::theme(const std::string& name)
         const auto& main = groups["Icon Theme"];
         Theme theme;
         theme.parents = commaList(main.count("Inherits") ? main.at("Inherits") : std::string());
+        if (theme.parents.size() > mostParentsPerTheme)
+            theme.parents.resize(mostParentsPerTheme);
         auto listed = commaList(main.count("Directories") ? main.at("Directories") : std::string());
         for (auto& extra : commaList(main.count("ScaledDirectories") ? main.at("ScaledDirectories") : std::string()))
             listed.push_back(std::move(extra));
+        if (listed.size() > mostDirectoriesPerTheme)
+            listed.resize(mostDirectoriesPerTheme);
         for (auto& path : listed) {
             const auto found = groups.find(path);
             if (found == groups.end())
@@ -181,10 +193,13 @@ const IconTheme::Theme* IconTheme::theme(const std::string& name)
     return nullptr;
 }
 
-std::optional<std::filesystem::path> IconTheme::fileIn(const std::string& themeName, const std::string& directory, const std::string& icon) const
+std::optional<std::filesystem::path> IconTheme::fileIn(const std::string& themeName, const std::string& directory, const std::string& icon, Lookup& lookup) const
 {
     for (const auto& base : baseFolders_) {
         for (const char* extension : extensions) {
+            if (lookup.probes >= mostProbesPerLookup)
+                return std::nullopt;
+            ++lookup.probes;
             auto file = base / themeName / directory / (icon + extension);
             if (isRegularFile(file))
                 return file;
@@ -193,15 +208,20 @@ std::optional<std::filesystem::path> IconTheme::fileIn(const std::string& themeN
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> IconTheme::findIn(const std::string& themeName, const std::string& icon, int pixelSize, int depth)
+std::optional<std::filesystem::path> IconTheme::findIn(const std::string& themeName, const std::string& icon, int pixelSize, int depth, Lookup& lookup)
 {
+    if (depth > deepestInheritance || lookup.visited.size() >= mostThemesPerLookup || lookup.probes >= mostProbesPerLookup)
+        return std::nullopt;
+    if (std::find(lookup.visited.begin(), lookup.visited.end(), themeName) != lookup.visited.end())
+        return std::nullopt;
+    lookup.visited.push_back(themeName);
     const Theme* found = theme(themeName);
-    if (!found || depth > deepestInheritance)
+    if (!found)
         return std::nullopt;
     const Theme current = *found; // looking up parents may add themes to the map
     for (const auto& directory : current.directories) {
         if (directory.matches(pixelSize)) {
-            if (auto file = fileIn(themeName, directory.path, icon))
+            if (auto file = fileIn(themeName, directory.path, icon, lookup))
                 return file;
         }
     }
@@ -211,7 +231,7 @@ std::optional<std::filesystem::path> IconTheme::findIn(const std::string& themeN
         const int distance = directory.distance(pixelSize);
         if (distance >= closestDistance)
             continue;
-        if (auto file = fileIn(themeName, directory.path, icon)) {
+        if (auto file = fileIn(themeName, directory.path, icon, lookup)) {
             closest = std::move(file);
             closestDistance = distance;
         }
@@ -219,7 +239,7 @@ std::optional<std::filesystem::path> IconTheme::findIn(const std::string& themeN
     if (closest)
         return closest;
     for (const auto& parent : current.parents) {
-        if (auto file = findIn(parent, icon, pixelSize, depth + 1))
+        if (auto file = findIn(parent, icon, pixelSize, depth + 1, lookup))
             return file;
     }
     return std::nullopt;
@@ -230,11 +250,18 @@ std::optional<std::filesystem::path> IconTheme::find(const std::string& name, in
     // A name is never a path of its own here.
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return std::nullopt;
-    if (userTheme_ != "hicolor") {
-        if (auto file = findIn(userTheme_, name, pixelSize, 0))
-            return file;
-    }
-    if (auto file = findIn("hicolor", name, pixelSize, 0))
+    Lookup lookup;
+    const auto result = findWith(name, pixelSize, lookup);
+    lastSearched_ = std::move(lookup.visited);
+    return result;
+}
+
+std::optional<std::filesystem::path> IconTheme::findWith(const std::string& name, int pixelSize, Lookup& lookup)
+{
+    // hicolor last, unless the user's themes already led there.
+    if (auto file = findIn(userTheme_, name, pixelSize, 0, lookup))
+        return file;
+    if (auto file = findIn("hicolor", name, pixelSize, 0, lookup))
         return file;
     for (const auto& base : baseFolders_) {
         for (const char* extension : extensions) {

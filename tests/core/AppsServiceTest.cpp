@@ -1,4 +1,5 @@
 #include "core/AppsService.h"
+#include "core/OutsideText.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +103,13 @@ TEST(AppsService, ReadsTheRegistryAfreshOnEachCall)
     registry.add(2, "Files");
     EXPECT_EQ(listed(AppsService::runningApps(registry, 6)), (Listed { { 2, "Files" } }));
     EXPECT_EQ(registry.listReads, 2);
+}
+
+TEST(AppsService, NamesAreCutToTheirFirstGraphemeClusters)
+{
+    FakeRegistry registry;
+    registry.add(1, std::string(100000, 'n'));
+    const auto apps = AppsService::runningApps(registry, 6);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].name, std::string(OutsideText::maxClusters, 'n'));
 }

@@ -1,4 +1,5 @@
 #include "core/MediaService.h"
+#include "core/OutsideText.h"
 #include "core/PlayerScripts.h"
 #include "core/StatusReply.h"
 #include "tests/support/FakePlatform.h"
@@ -276,4 +277,14 @@ TEST(MediaService, RunGivesTheReplyTextUnchanged)
     EXPECT_EQ(m.service.run("text"), " a |\n");
     EXPECT_EQ(m.service.run("bytes"), std::nullopt);
     EXPECT_EQ(m.service.run("unknown"), std::nullopt);
+}
+
+TEST(MediaService, TitlesAndArtistsAreCutToTheirFirstGraphemeClusters)
+{
+    const std::string long_(1 << 20, 't');
+    const auto media = MediaService::parse(long_ + "|" + std::string(300000, 'a') + "|playing|");
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->title, std::string(OutsideText::maxClusters, 't'));
+    EXPECT_EQ(media->artist, std::string(OutsideText::maxClusters, 'a'));
+    EXPECT_TRUE(media->isPlaying);
 }

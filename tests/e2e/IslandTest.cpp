@@ -209,20 +209,54 @@ TEST(Island, EachScreenChangePlacesItOnceMore)
     EXPECT_EQ(island.terminateAndReadRest(), "");
 }
 
-TEST(Island, WithoutAScreenItWaitsAndPlacesItselfOnceOneAppears)
+TEST(Island, AfterABurstOfScreenChangesItEndsAtTheTopCentreOfTheLast)
 {
-    // No monitor at start: no placement and no line.
+    D::run("xrandr --newmode 1024x768_burst 63.50 1024 1072 1176 1328 768 771 775 798 -hsync +vsync 2>&1");
+    D::run("xrandr --addmode screen 1024x768_burst 2>&1");
+    IslandProcess island;
+    ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
+    island.window();
+    const auto endsAt = [&](int x, int y) {
+        return eventually([&] {
+            const D::Geometry g = D::geometry(island.window());
+            return g.x == x && g.y == y && g.width == 380 && g.height == 152;
+        });
+    };
+    // The frame buffer resized 20 times a second, then a monitor added and removed as often;
+    // the last configuration has that monitor as the primary one.
+    D::run("for i in $(seq 20); do xrandr --output screen --mode 1024x768_burst; sleep 0.025; "
+           "xrandr --output screen --mode 1440x900; sleep 0.025; done");
+    D::run("for i in $(seq 20); do xrandr --setmonitor '*M1' 800/200x600/150+600+200 none; sleep 0.025; "
+           "xrandr --delmonitor M1; sleep 0.025; done; xrandr --setmonitor '*M1' 800/200x600/150+600+200 none");
+    EXPECT_TRUE(endsAt(810, 200));
+    // Then both monitors gone at once, so that none is listed: the root's top centre.
+    D::run("xrandr --delmonitor M1; xrandr --output screen --off");
+    EXPECT_TRUE(endsAt(530, 0));
+    D::run("xrandr --output screen --auto");
+    EXPECT_TRUE(endsAt(530, 0));
+    island.terminateAndReadRest();
+}
+
+TEST(Island, WithoutAMonitorItHangsFromTheTopCentreOfTheRoot)
+{
+    // No monitor listed at start: the root window, 1440 x 900 as the harness's screen, stands
+    // for the screen.
     D::run("xrandr --output screen --off");
     IslandProcess island;
+    EXPECT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
     island.window();
     D::run("xrandr --output screen --auto");
-    // The first line is that of the screen that came: none was written before it.
     EXPECT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
 
-    // The screen goes while it runs, and comes back.
-    D::run("xrandr --output screen --off");
+    // On a monitor of its own, which then goes with the harness's: back to the root.
+    D::run("xrandr --setmonitor '*M1' 800/200x600/150+1000+200 none");
+    EXPECT_EQ(island.nextLine(), "[Tovrinel] centered panel=(210.0, 448.0, 380.0, 152.0) screenMidX=400.0");
+    D::run("xrandr --delmonitor M1; xrandr --output screen --off");
+    EXPECT_TRUE(eventually([&] {
+        const D::Geometry g = D::geometry(island.window());
+        return g.x == 530 && g.y == 0;
+    }));
     D::run("xrandr --output screen --auto");
-    EXPECT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
     D::movePointer(centreX, 12);
     EXPECT_TRUE(becomes(looksExpanded));
     D::movePointer(centreX, 400);

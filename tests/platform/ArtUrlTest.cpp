@@ -79,6 +79,15 @@ TEST(ArtUrl, DecodesInlineData)
     }
 }
 
+TEST(ArtUrl, ADataUrlOverItsCapGivesNothing)
+{
+    std::string url = "data:,";
+    url.resize(ArtUrl::maxDataUrlBytes, 'a');
+    EXPECT_EQ(ArtUrl::read(url)->size(), ArtUrl::maxDataUrlBytes - 6);
+    url += 'a';
+    EXPECT_EQ(ArtUrl::read(url), std::nullopt);
+}
+
 TEST(ArtUrl, NamesNothingItCanRead)
 {
     FixtureDirectory dir;

@@ -38,12 +38,12 @@ TEST(NetWmIcon, PicksThePictureNearestTheDrawnSize)
     const Case cases[] = {
         { "36 points at scale 1", sizes, 36, 32 },
         { "36 points at scale 2", sizes, 72, 48 },
-        { "36 points at scale 3", sizes, 108, 128 },
-        { "smaller than all", sizes, 8, 16 },
+        { "36 points at scale 3: the nearest, scaled down to it", sizes, 108, 108 },
+        { "smaller than all: the smallest, scaled down", sizes, 8, 8 },
         { "an exact size", sizes, 48, 48 },
-        { "equally near: the larger", joined({ picture(32, 1), picture(40, 2) }), 36, 40 },
-        { "equally near, larger first", joined({ picture(40, 2), picture(32, 1) }), 36, 40 },
-        { "a single picture", picture(256, 0xffffffff), 36, 256 },
+        { "equally near: the larger, scaled down", joined({ picture(32, 1), picture(40, 2) }), 36, 36 },
+        { "equally near, larger first", joined({ picture(40, 2), picture(32, 1) }), 36, 36 },
+        { "a single picture, scaled down once", picture(256, 0xffffffff), 36, 36 },
         { "no property", {}, 36, 0 },
         { "only a size", { 16, 16 }, 36, 0 },
         { "fewer pixels than the size says", Values { 4, 4, 1, 2, 3 }, 36, 0 },
@@ -74,4 +74,22 @@ TEST(NetWmIcon, KeepsTheShapeAndPremultipliesTheColours)
     EXPECT_EQ(image->width, 3);
     EXPECT_EQ(image->height, 2);
     EXPECT_EQ(image->pixels, (std::vector<std::uint32_t> { 0xffff8000, 0x80800000, 0x00000000, 0x40004000, 0xff123456, 0x01010101 }));
+}
+
+TEST(NetWmIcon, ALargePictureIsScaledDownOnceToTheDrawnSize)
+{
+    // 400 × 200: left half opaque red, right half opaque blue; fitted in 36 it is 36 × 18 of
+    // the same halves, and its memory is that of 36 × 18 pixels.
+    Values property { 400, 200 };
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 400; ++x)
+            property.push_back(x < 200 ? 0xffff0000u : 0xff0000ffu);
+    }
+    const auto image = netWmIcon(property, 36);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 36);
+    EXPECT_EQ(image->height, 18);
+    EXPECT_EQ(image->pixels.size(), 36u * 18u);
+    EXPECT_EQ(image->pixels[0], 0xffff0000u);
+    EXPECT_EQ(image->pixels[35], 0xff0000ffu);
 }

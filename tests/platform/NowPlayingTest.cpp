@@ -202,3 +202,36 @@ TEST(NowPlaying, BadArtworkKeepsTheTrack)
         EXPECT_EQ(media.artwork, nullptr);
     }
 }
+
+TEST(NowPlaying, PlayersAreFollowedUpToEightNamesAConnectionAndSixtyFourInAll)
+{
+    qtTestApplication();
+    const auto connectionNames = [](const MprisPlayers& players, const QString& start) {
+        const auto names = players.busNames();
+        return std::count_if(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(start); });
+    };
+    // One connection owning twenty names before the island starts, another after.
+    const auto early = startTestPlayer(musicName("early"), { "--more-names", "19" });
+    MprisPlayers players(QDBusConnection::sessionBus());
+    ASSERT_TRUE(processEventsUntil([&] { return players.isSettled() && connectionNames(players, musicName("early")) == 8; }));
+    const auto late = startTestPlayer(musicName("late"), { "--more-names", "19" });
+    ASSERT_TRUE(processEventsUntil([&] { return connectionNames(players, musicName("late")) == 8; }));
+
+    // Six more connections of eight fill the budget; the next one's names are passed over, and
+    // nobody's players were pushed out for it.
+    std::vector<std::unique_ptr<PlayerProcess>> more;
+    for (int i = 0; i < 7; ++i)
+        more.push_back(startTestPlayer(musicName(("more" + std::to_string(i)).c_str()), { "--more-names", "7" }));
+    ASSERT_TRUE(processEventsUntil([&] { return players.busNames().size() == qsizetype(MprisPlayers::maxPlayers) && players.isSettled(); }));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(connectionNames(players, musicName(("more" + std::to_string(i)).c_str())), 8);
+    EXPECT_EQ(connectionNames(players, musicName("more6")), 0);
+    EXPECT_EQ(connectionNames(players, musicName("early")), 8);
+    EXPECT_EQ(connectionNames(players, musicName("late")), 8);
+
+    // Room made by a connection that leaves goes to names that come after.
+    early->stop();
+    ASSERT_TRUE(processEventsUntil([&] { return players.busNames().size() == 56; }));
+    const auto next = startTestPlayer(musicName("next"));
+    EXPECT_TRUE(processEventsUntil([&] { return players.isSettled() && players.isPresent(musicName("next")); }));
+}

@@ -189,7 +189,8 @@ TEST(QtImageDecoder, AGifWhoseLogicalScreenDwarfsItsFrameGivesNothing)
 TEST(QtImageDecoder, APictureAboveTheSizeLimitIsNotDecoded)
 {
     // Grey JPEGs decode scaled down within the reader's buffer limit, so only the declared
-    // size stops the large one; the PNG reader needs the whole picture first.
+    // size stops the large one; the PNG reader needs the whole picture first, at 4 bytes a
+    // pixel, so Qt's allocation limit stops it before the declared size does.
     const struct {
         const char* format;
         QImage::Format pixels;
@@ -199,7 +200,8 @@ TEST(QtImageDecoder, APictureAboveTheSizeLimitIsNotDecoded)
         { "JPEG", QImage::Format_Grayscale8, 6000, false },
         { "JPEG", QImage::Format_Grayscale8, 4000, true },
         { "PNG", QImage::Format_Mono, 6000, false },
-        { "PNG", QImage::Format_Mono, 4000, true },
+        { "PNG", QImage::Format_Mono, 4000, false },
+        { "PNG", QImage::Format_Mono, 3000, true },
     };
     QtImageDecoder decoder(104);
     for (const auto& c : cases) {
@@ -253,4 +255,58 @@ TEST(QtImageDecoder, TheSameCoverAgainIsTheSamePictureAndAnotherIsDecoded)
     ASSERT_NE(redImage, nullptr);
     EXPECT_NE(redImage->pixels[0], first->pixels[0]);
     EXPECT_EQ(decoder.decode({}), nullptr);
+}
+
+TEST(QtImageDecoder, APngWhoseChunkClaimsMoreThanThereIsIsRefusedBeforeDecoding)
+{
+    // A text chunk claiming nearly 2 GB in a file of a few dozen bytes.
+    auto lying = pngHeader(1, 1);
+    lying.insert(lying.end(), { 0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't', 'k', 0, 'v' });
+    auto cut = picture(8, 8, "PNG");
+    cut.resize(cut.size() - 20); // no IEND
+    QtImageDecoder decoder(104);
+    EXPECT_EQ(decoder.decode(lying), nullptr);
+    EXPECT_EQ(decoder.decode(cut), nullptr);
+    EXPECT_EQ(decoder.decodesStarted(), 0u);
+    EXPECT_NE(decoder.decode(picture(8, 8, "PNG")), nullptr);
+    EXPECT_EQ(decoder.decodesStarted(), 1u);
+}
+
+TEST(QtImageDecoder, BytesThatFailedAreNotDecodedAgain)
+{
+    const std::vector<std::uint8_t> noPicture(4096, 'x');
+    auto broken = picture(64, 64, "JPEG");
+    broken.resize(broken.size() / 3);
+    QtImageDecoder decoder(104);
+    for (int refresh = 0; refresh < 3; ++refresh)
+        EXPECT_EQ(decoder.decode(noPicture), nullptr);
+    EXPECT_EQ(decoder.decodesStarted(), 1u);
+    for (int refresh = 0; refresh < 3; ++refresh)
+        decoder.decode(broken);
+    EXPECT_EQ(decoder.decodesStarted(), 2u);
+    EXPECT_EQ(decoder.decode(noPicture), nullptr); // other bytes came between
+    EXPECT_EQ(decoder.decodesStarted(), 3u);
+}
+
+TEST(QtImageDecoder, SvgBeyondItsBudgetIsRefusedBeforeDecoding)
+{
+    test::qtTestApplication();
+    const auto svg = [](int paths) {
+        std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">";
+        for (int i = 0; i < paths; ++i)
+            text += "<path d=\"M0 0L16 16\" stroke=\"red\"/>";
+        text += "</svg>";
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    std::string wide = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><desc>";
+    wide.append(QtImageDecoder::maxSvgBytes, 'a');
+    wide += "</desc></svg>";
+    QtImageDecoder decoder(48, QtImageDecoder::Scaling::fit);
+    EXPECT_EQ(decoder.decode(svg(int(QtImageDecoder::maxSvgElements))), nullptr);
+    EXPECT_EQ(decoder.decode(std::vector<std::uint8_t>(wide.begin(), wide.end())), nullptr);
+    EXPECT_EQ(decoder.decodesStarted(), 0u);
+    const auto small = decoder.decode(svg(10));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->width, 48);
+    EXPECT_EQ(decoder.decodesStarted(), 1u);
 }

@@ -361,6 +361,26 @@ TEST_F(RegistryTest, IconsComeFromTheWindowNearestTheDrawnSize)
     EXPECT_EQ(icon->width, expected) << "scale " << scale;
 }
 
+TEST_F(RegistryTest, EachWindowsIconIsKeptAtTheDrawnSizeHoweverLargeItCame)
+{
+    // Four windows of 1000 × 1000 icons (4 MB each): each kept at 36 × 36 pixels.
+    std::vector<WindowSpec> specs;
+    for (int i = 0; i < 4; ++i) {
+        WindowSpec spec { wmClass("icon-huge-" + std::to_string(i), "IconHuge") };
+        spec.icon = { 1000, 1000 };
+        spec.icon.insert(spec.icon.end(), 1000 * 1000, 0xff00ff00u);
+        specs.push_back(std::move(spec));
+    }
+    ForeignWindows huge(specs);
+    ASSERT_TRUE(listed(huge.windows()));
+    X11ApplicationRegistry registry(36, { applications });
+    const auto icon = registry.runningApplication(huge.owner())->icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 36);
+    EXPECT_EQ(icon->height, 36);
+    EXPECT_EQ(icon->pixels[18 * 36 + 18], 0xff00ff00u);
+}
+
 TEST_F(RegistryTest, IconsComeFromNetWmIconThenTheWmHintsPixmapThenTheDesktopEntry)
 {
     qtTestApplication(); // theme icons are drawn with Qt Gui

@@ -216,6 +216,12 @@ int main(int argc, char** argv)
     const double cpu = metrics.sampleCPU();
     const double ram = metrics.sampleRAM();
     model.refreshUseful();
+    // A cover is decoded on the island's worker thread and shows at the refresh after it is
+    // published: give it as long as the desktop was given, then read once more.
+    if (!platform.picturesDecoded()) {
+        runEventsFor(0, settleMilliseconds, [&] { return platform.picturesDecoded(); });
+        model.refreshUseful();
+    }
 
     JsonWriter json;
     json.beginObject();

@@ -7,7 +7,9 @@
 //
 //   tovrinel-test-player --bus-name NAME [--identity TEXT] [--status Playing|Paused|Stopped]
 //       [--title TEXT] [--artist TEXT]... [--art-url URL] [--no-track] [--wrong-types]
-//       [--delay-ms N] [--silent] [--exit-on-call]
+//       [--delay-ms N] [--silent] [--exit-on-call] [--more-names N]
+//
+// --more-names N also owns NAME.more1 to NAME.moreN on the same connection, all before NAME.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -189,7 +191,8 @@ int main(int argc, char** argv)
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption silent(QStringLiteral("silent"));
     const QCommandLineOption exitOnCall(QStringLiteral("exit-on-call"));
-    parser.addOptions({ busName, identity, status, title, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall });
+    const QCommandLineOption moreNames(QStringLiteral("more-names"), QString(), QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({ busName, identity, status, title, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames });
     parser.process(app);
     if (!parser.isSet(busName)) {
         std::fputs("tovrinel-test-player: --bus-name is required\n", stderr);
@@ -215,6 +218,12 @@ int main(int argc, char** argv)
     if (!bus.registerVirtualObject(playerPath, &player) || !bus.registerVirtualObject(controlPath, &player)) {
         std::fputs("tovrinel-test-player: cannot register its objects\n", stderr);
         return 1;
+    }
+    for (int i = 1; i <= parser.value(moreNames).toInt(); ++i) {
+        if (!bus.registerService(parser.value(busName) + QStringLiteral(".more") + QString::number(i))) {
+            std::fputs("tovrinel-test-player: a further bus name is taken\n", stderr);
+            return 1;
+        }
     }
     // The name last: once it is on the bus, the player answers.
     if (!bus.registerService(parser.value(busName))) {
