@@ -58,7 +58,8 @@ test-sanitize: bootstrap
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap scripts/debian-packages.txt scripts/fuzz-packages.txt
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOVRINEL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tovrinel_fuzzers
 	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
