@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build test bench run clean test-sanitize fuzz soak test-desktops
+.PHONY: all bootstrap build test bench run clean test-sanitize fuzz soak test-desktops test-fresh
 
 all: build
 
@@ -77,3 +77,12 @@ test-desktops: build
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L desktops
+
+# The README's two commands, make test and then make run, on a fresh Debian 12 root of
+# their own (scripts/test-fresh; needs root or sudo, some GiB of disk and the Debian
+# mirror), then any FRESH_TARGETS in the same root on the same build, for example
+# FRESH_TARGETS="test-sanitize fuzz FUZZ_SECONDS=8".
+FRESH_TARGETS ?=
+test-fresh:
+	@scripts/bootstrap scripts/fresh-packages.txt
+	scripts/test-fresh $(FRESH_TARGETS)
