@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build test bench run clean test-sanitize fuzz soak test-desktops
+.PHONY: all bootstrap configure build test bench run clean test-sanitize fuzz soak test-desktops test-fresh
 
 all: build
 
@@ -71,7 +71,8 @@ test-sanitize: bootstrap
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
-fuzz: bootstrap
+fuzz:
+	@scripts/bootstrap scripts/debian-packages.txt scripts/fuzz-packages.txt
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTOVRINEL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target tovrinel_fuzzers
 	scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
@@ -89,3 +90,12 @@ test-desktops: build
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L desktops
+
+# The README's two commands, make test and then make run, on a fresh Debian 12 root of
+# their own (scripts/test-fresh; needs root or sudo, some GiB of disk and the Debian
+# mirror), then any FRESH_TARGETS in the same root on the same build, for example
+# FRESH_TARGETS="test-sanitize fuzz FUZZ_SECONDS=8".
+FRESH_TARGETS ?=
+test-fresh:
+	@scripts/bootstrap scripts/fresh-packages.txt
+	scripts/test-fresh $(FRESH_TARGETS)

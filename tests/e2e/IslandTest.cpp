@@ -3,13 +3,13 @@
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/IslandProcess.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -413,13 +413,12 @@ TEST(IslandUnderFaults, NoSessionBus)
 // running on without a display.
 TEST(IslandUnderFaults, TheXServerGoingAwayEndsItWithAFailure)
 {
-    const std::string display = ":" + std::to_string(90 + getpid() % 100);
-    auto server = std::make_unique<ChildProcess>(std::vector<std::string> { "Xvfb", display, "-screen", "0", "1440x900x24", "-nolisten", "tcp" });
-    ASSERT_TRUE(eventually([&] { return D::run("DISPLAY=" + display + " xdpyinfo >/dev/null 2>&1 && echo up").find("up") != std::string::npos; }));
-    const ScopedEnvironment onIt("DISPLAY", display.c_str());
+    XServer server({ "1440x900" });
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const ScopedEnvironment onIt("DISPLAY", server.display().c_str());
     IslandProcess island;
     ASSERT_EQ(island.nextLine(), IslandProcess::placementOnHarnessScreen);
-    server->stop(SIGKILL);
+    server.stop(SIGKILL);
     const auto status = island.exitStatus();
     ASSERT_TRUE(status) << "still running, or ended by a signal";
     EXPECT_NE(*status, 0);

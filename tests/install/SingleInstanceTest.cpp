@@ -1,7 +1,7 @@
 // One island per screen of a display: a second one on the same screen steps aside, one on
 // another screen or display starts, and an island killed outright leaves no stale claim.
 #include "tests/support/Program.h"
-#include "tests/install/XServer.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "tests/install/XServer.h"
+#include "tests/support/XServer.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cerrno>
 
 namespace tovrinel::test {
 
@@ -46,12 +46,16 @@ XServer::XServer(const std::vector<std::string>& screens)
         display_ = ":" + number.substr(0, number.find('\n'));
 }
 
-XServer::~XServer()
+XServer::~XServer() { stop(); }
+
+void XServer::stop(int signal)
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0)
+        return;
+    kill(pid_, signal);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
+    pid_ = -1;
 }
 
 } // namespace tovrinel::test
