@@ -165,27 +165,39 @@ bool redirectionFree()
     return free;
 }
 
+// The window named by a window's _NET_SUPPORTING_WM_CHECK, if any.
+xcb_window_t supportingCheck(const XConnection& connection, xcb_window_t window)
+{
+    auto* reply = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, window, connection.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t named = XCB_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return named;
+}
+
 // The process of the window manager that runs now, by the client that made its check
 // window: one that crashed and restarted itself (KWin does, loaded) is another than the
-// harness started.
+// harness started. Only while the check window is there and names itself (EWMH): the root
+// still names the window of a manager that ended, and the server answers for whichever
+// client has its slot now (the test itself, or the island).
 pid_t managerProcess()
 {
     XConnection connection;
-    const xcb_window_t root = connection.root();
-    auto* check = xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, root, connection.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const xcb_window_t check = supportingCheck(connection, connection.root());
+    const auto alive = [&] { return check != XCB_NONE && supportingCheck(connection, check) == check; };
+    if (!alive())
+        return 0;
     pid_t pid = 0;
-    if (check && xcb_get_property_value_length(check) == 4) {
-        xcb_res_client_id_spec_t spec { *static_cast<const xcb_window_t*>(xcb_get_property_value(check)), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
-        if (auto* ids = xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr)) {
-            auto it = xcb_res_query_client_ids_ids_iterator(ids);
-            if (it.rem && xcb_res_client_id_value_value_length(it.data) == 1)
-                pid = pid_t(*xcb_res_client_id_value_value(it.data));
-            std::free(ids);
-        }
+    xcb_res_client_id_spec_t spec { check, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
+    if (auto* ids = xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr)) {
+        auto it = xcb_res_query_client_ids_ids_iterator(ids);
+        if (it.rem && xcb_res_client_id_value_value_length(it.data) == 1)
+            pid = pid_t(*xcb_res_client_id_value_value(it.data));
+        std::free(ids);
     }
-    std::free(check);
-    return pid;
+    return alive() ? pid : 0;
 }
 
 // Kills the window manager and starts it again, as a crash and a restart would. Outright,
