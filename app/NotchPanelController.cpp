@@ -2,7 +2,7 @@
 
 #include "app/PanelShape.h"
 #include "app/PanelWidget.h"
-#include "core/PanelPlacement.h"
+#include "core/model/PanelPlacement.h"
 #include "platform/x11/CompositingManagerWatch.h"
 #include "platform/x11/X11PanelWindow.h"
 #include "platform/x11/X11RootGeometry.h"

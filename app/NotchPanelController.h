@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/LinuxPorts.h"
-#include "core/IslandModel.h"
-#include "core/WeakHandle.h"
+#include "core/model/IslandModel.h"
+#include "core/support/WeakHandle.h"
 
 #include <QRegion>
 

@@ -1,6 +1,6 @@
 #include "app/PanelShape.h"
 
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "ui/paint/RoundedRectPath.h"
 
 #include <QPainterPath>

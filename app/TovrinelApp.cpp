@@ -3,7 +3,7 @@
 #include "app/NotchPanelController.h"
 #include "app/PanelBackend.h"
 #include "app/WaylandPanelController.h"
-#include "core/DisplayTexts.h"
+#include "core/model/DisplayTexts.h"
 #include "platform/dbus/BusGreeting.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDisplayClaim.h"

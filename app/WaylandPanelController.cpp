@@ -1,6 +1,6 @@
 #include "app/WaylandPanelController.h"
 
-#include "core/PanelPlacement.h"
+#include "core/model/PanelPlacement.h"
 #include "platform/wayland/LayerSurface.h"
 #include "platform/wayland/ShmBufferRing.h"
 #include "platform/wayland/WaylandConnection.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/PanelMenu.h"
-#include "core/CoalescedCall.h"
-#include "core/IslandModel.h"
+#include "core/support/CoalescedCall.h"
+#include "core/model/IslandModel.h"
 #include "platform/LinuxPorts.h"
 #include "platform/wayland/ToplevelWindows.h"
 #include "platform/wayland/WaylandApplicationRegistry.h"

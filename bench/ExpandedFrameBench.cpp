@@ -8,7 +8,7 @@
 #include "bench/OffscreenGui.h"
 #include "bench/RecordedCalls.h"
 #include "tests/views/OpenIsland.h"
-#include "ui/RenderCaches.h"
+#include "ui/paint/RenderCaches.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 // picture painted by direct QPainter calls, with no view tree.
 #include "bench/AllocationCounter.h"
 #include "bench/OffscreenGui.h"
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "tests/support/FakePlatform.h"
 #include "ui/paint/DropShadow.h"
 #include "ui/paint/Shape.h"

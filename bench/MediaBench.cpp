@@ -4,7 +4,7 @@
 // a private desktop) or else a bus daemon of its own, and its own mpv. When one of them
 // cannot be started, the benchmarks that need it are skipped with the reason.
 #include "bench/PlayerPeers.h"
-#include "core/MediaService.h"
+#include "core/services/MediaService.h"
 #include "platform/mpris/MprisPlayerRegistry.h"
 #include "platform/mpris/MprisPlayers.h"
 #include "platform/mpris/PlayerScriptHost.h"

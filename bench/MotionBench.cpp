@@ -1,7 +1,7 @@
 // The per-frame motion path: one spring update and one model tick of a moving island.
 #include "bench/AllocationCounter.h"
-#include "core/IslandModel.h"
-#include "core/SpringSimulator.h"
+#include "core/model/IslandModel.h"
+#include "core/model/SpringSimulator.h"
 #include "tests/support/FakePlatform.h"
 
 #include <benchmark/benchmark.h>

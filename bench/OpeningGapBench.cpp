@@ -7,7 +7,7 @@
 // PNG chunk claims 2 GB, a heavy SVG cover, a huge data: URL, and 200 further bus names.
 #include "bench/PlayerPeers.h"
 #include "bench/ProgramRun.h"
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "platform/LinuxPorts.h"
 #include "ui/host/HostingView.h"
 #include "views/NotchView.h"

@@ -7,9 +7,9 @@
 #include "bench/BenchApplications.h"
 #include "bench/BusMessageCounter.h"
 #include "bench/PlayerPeers.h"
-#include "core/IslandModel.h"
-#include "core/MediaService.h"
-#include "core/PlayerScripts.h"
+#include "core/model/IslandModel.h"
+#include "core/services/MediaService.h"
+#include "core/ports/PlayerScripts.h"
 #include "platform/LinuxPorts.h"
 #include "platform/x11/X11ApplicationRegistry.h"
 

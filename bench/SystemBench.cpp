@@ -3,9 +3,9 @@
 // reading from /proc and sysfs. Beside them, the floors they stand on: one X round trip and
 // the plain reads of the /proc files.
 #include "bench/BenchApplications.h"
-#include "core/AppsService.h"
-#include "core/BatteryService.h"
-#include "core/SystemMetricsService.h"
+#include "core/services/AppsService.h"
+#include "core/services/BatteryService.h"
+#include "core/services/SystemMetricsService.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/SmallFile.h"
 #include "platform/linux/SysfsPowerSources.h"

@@ -1,7 +1,7 @@
 // Outside text cut before layout: the cut is a prefix of the text at a grapheme cluster's end,
 // valid UTF-8, within the budgets, and cutting again changes nothing. The input is also
 // repeated past the byte budget, where only a window of the text is looked at.
-#include "core/OutsideText.h"
+#include "core/support/OutsideText.h"
 #include "fuzz/support/FuzzInput.h"
 #include "platform/linux/Utf8.h"
 

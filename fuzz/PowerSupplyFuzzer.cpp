@@ -2,7 +2,7 @@
 // reference of what the kernel's files mean: whether the supply counts, its percentage
 // (the capacity file, else energy or charge now over full, rounded half up, at most 100) and
 // whether it charges.
-#include "core/BatteryService.h"
+#include "core/services/BatteryService.h"
 #include "fuzz/support/FixtureFiles.h"
 #include "fuzz/support/FuzzInput.h"
 #include "platform/linux/SysfsPowerSources.h"

@@ -1,6 +1,6 @@
 // The /proc readers, on files made from the input: /proc/stat read twice (the load is a
 // difference of two readings) and /proc/meminfo. The loads they give are percentages.
-#include "core/SystemMetricsService.h"
+#include "core/services/SystemMetricsService.h"
 #include "fuzz/support/FixtureFiles.h"
 #include "fuzz/support/FuzzInput.h"
 #include "platform/linux/ProcHostStatistics.h"

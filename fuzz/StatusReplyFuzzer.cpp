@@ -1,8 +1,8 @@
 // The status reply a player script gives: any reply reads without harm, and pieces encoded
 // the way the script host encodes them come back whole, bars and percent signs included.
-#include "core/MediaService.h"
-#include "core/PlayerScripts.h"
-#include "core/StatusReply.h"
+#include "core/services/MediaService.h"
+#include "core/ports/PlayerScripts.h"
+#include "core/support/StatusReply.h"
 #include "fuzz/support/FuzzInput.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ApplicationRegistry.h"
+#include "core/ports/ApplicationRegistry.h"
 
 #include <functional>
 #include <vector>

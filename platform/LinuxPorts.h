@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/IslandPorts.h"
+#include "core/ports/IslandPorts.h"
 #include "platform/CombinedApplicationRegistry.h"
 #include "platform/dbus/SessionBus.h"
 #include "platform/mpris/MprisPlayerRegistry.h"

@@ -1,6 +1,6 @@
 #include "views/NotchView.h"
 
-#include "core/DisplayTexts.h"
+#include "core/model/DisplayTexts.h"
 #include "ui/paint/Shape.h"
 #include "views/CoreImage.h"
 

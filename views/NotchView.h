@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ApplicationRegistry.h"
-#include "core/IslandModel.h"
-#include "ui/View.h"
+#include "core/ports/ApplicationRegistry.h"
+#include "core/model/IslandModel.h"
+#include "ui/node/View.h"
 
 #include <QString>
 

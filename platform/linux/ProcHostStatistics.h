@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HostStatistics.h"
+#include "core/ports/HostStatistics.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "platform/linux/SysfsPowerSources.h"
 
-#include "core/BatteryService.h"
+#include "core/services/BatteryService.h"
 #include "platform/linux/SmallFile.h"
 #include "platform/linux/TextParsing.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PowerSources.h"
+#include "core/ports/PowerSources.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MediaService.h"
+#include "core/services/MediaService.h"
 
 #include <string_view>
 

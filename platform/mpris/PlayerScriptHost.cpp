@@ -1,7 +1,7 @@
 #include "platform/mpris/PlayerScriptHost.h"
 
-#include "core/PlayerScripts.h"
-#include "core/StatusReply.h"
+#include "core/ports/PlayerScripts.h"
+#include "core/support/StatusReply.h"
 
 namespace tovrinel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ScriptRunner.h"
+#include "core/ports/ScriptRunner.h"
 #include "platform/mpris/ArtCache.h"
 #include "platform/mpris/MprisPlayers.h"
 

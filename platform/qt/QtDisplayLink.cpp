@@ -1,6 +1,6 @@
 #include "platform/qt/QtDisplayLink.h"
 
-#include "core/TickProxy.h"
+#include "core/model/TickProxy.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DisplayLink.h"
+#include "core/ports/DisplayLink.h"
 
 #include <QTimer>
 

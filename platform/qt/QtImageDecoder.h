@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ImageDecoder.h"
+#include "core/ports/ImageDecoder.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TextCatalogue.h"
+#include "core/ports/TextCatalogue.h"
 
 #include <QString>
 #include <QTranslator>

@@ -1,6 +1,6 @@
 #include "platform/wayland/WaylandFrameLink.h"
 
-#include "core/TickProxy.h"
+#include "core/model/TickProxy.h"
 #include "platform/wayland/WaylandDisplayPort.h"
 
 #include <algorithm>

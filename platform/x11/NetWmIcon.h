@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Image.h"
+#include "core/records/Image.h"
 
 #include <cstdint>
 #include <span>

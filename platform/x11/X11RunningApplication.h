@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ApplicationRegistry.h"
+#include "core/ports/ApplicationRegistry.h"
 #include "platform/x11/X11ClientWindow.h"
 #include "platform/x11/X11Property.h"
 

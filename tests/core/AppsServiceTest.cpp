@@ -1,5 +1,5 @@
-#include "core/AppsService.h"
-#include "core/OutsideText.h"
+#include "core/services/AppsService.h"
+#include "core/support/OutsideText.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>

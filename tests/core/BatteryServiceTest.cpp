@@ -1,4 +1,4 @@
-#include "core/BatteryService.h"
+#include "core/services/BatteryService.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>

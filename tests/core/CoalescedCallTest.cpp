@@ -1,4 +1,4 @@
-#include "core/CoalescedCall.h"
+#include "core/support/CoalescedCall.h"
 #include "tests/support/VirtualScheduler.h"
 
 #include <gtest/gtest.h>

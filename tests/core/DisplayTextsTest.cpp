@@ -1,5 +1,5 @@
-#include "core/DisplayTexts.h"
-#include "core/IslandModel.h"
+#include "core/model/DisplayTexts.h"
+#include "core/model/IslandModel.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/FrameClock.h"
+#include "core/model/FrameClock.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/MediaService.h"
-#include "core/OutsideText.h"
-#include "core/PlayerScripts.h"
-#include "core/StatusReply.h"
+#include "core/services/MediaService.h"
+#include "core/support/OutsideText.h"
+#include "core/ports/PlayerScripts.h"
+#include "core/support/StatusReply.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>

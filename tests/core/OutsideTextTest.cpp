@@ -1,4 +1,4 @@
-#include "core/OutsideText.h"
+#include "core/support/OutsideText.h"
 
 #include <gtest/gtest.h>
 

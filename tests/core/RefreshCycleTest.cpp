@@ -1,5 +1,5 @@
-#include "core/IslandModel.h"
-#include "core/PlayerScripts.h"
+#include "core/model/IslandModel.h"
+#include "core/ports/PlayerScripts.h"
 #include "tests/core/LoggedIsland.h"
 
 #include <gtest/gtest.h>

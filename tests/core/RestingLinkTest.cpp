@@ -1,6 +1,6 @@
 // The display link sleeps while nothing can move, and the island cannot tell: it publishes
 // exactly what it would with a link that never stops.
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>

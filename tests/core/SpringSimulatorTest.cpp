@@ -1,5 +1,5 @@
-#include "core/IslandModel.h"
-#include "core/SpringSimulator.h"
+#include "core/model/IslandModel.h"
+#include "core/model/SpringSimulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/SystemMetricsService.h"
+#include "core/services/SystemMetricsService.h"
 #include "tests/support/FakePlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "tests/core/LoggedIsland.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The island started by a user whose language is German: its tab titles and the music tab's
 // placeholder are on the screen in German, drawn as the views draw them with the German
 // translations, not as they draw them in English.
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "platform/qt/QtTextCatalogue.h"
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/IslandProcess.h"

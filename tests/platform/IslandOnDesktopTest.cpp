@@ -1,5 +1,5 @@
 // The island model on the real platform ports: a real player, real windows, the real clock.
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "platform/LinuxPorts.h"
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/MprisPeers.h"

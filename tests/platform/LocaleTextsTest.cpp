@@ -1,6 +1,6 @@
 // The island's texts and calendar in the user's language, through the real catalogue (the
 // compiled translations of the build tree) and ICU, in the model and in the status tool.
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "platform/linux/MessageLanguages.h"
 #include "platform/qt/QtTextCatalogue.h"
 #include "tests/platform/ScopedVariable.h"

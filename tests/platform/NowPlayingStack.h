@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/MediaService.h"
-#include "core/PlayerScripts.h"
+#include "core/services/MediaService.h"
+#include "core/ports/PlayerScripts.h"
 #include "platform/mpris/MprisPlayerRegistry.h"
 #include "platform/mpris/MprisPlayers.h"
 #include "platform/mpris/PlayerScriptHost.h"

@@ -1,5 +1,5 @@
-#include "core/MediaService.h"
-#include "core/PlayerScripts.h"
+#include "core/services/MediaService.h"
+#include "core/ports/PlayerScripts.h"
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/MprisPeers.h"
 #include "tests/platform/NowPlayingStack.h"

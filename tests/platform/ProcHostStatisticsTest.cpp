@@ -1,4 +1,4 @@
-#include "core/SystemMetricsService.h"
+#include "core/services/SystemMetricsService.h"
 #include "platform/linux/ProcHostStatistics.h"
 #include "platform/linux/TextParsing.h"
 #include "tests/platform/FixtureDirectory.h"

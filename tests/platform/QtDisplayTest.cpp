@@ -1,4 +1,4 @@
-#include "core/TickProxy.h"
+#include "core/model/TickProxy.h"
 #include "platform/qt/QtDisplayLink.h"
 #include "platform/qt/QtDisplayPort.h"
 #include "tests/platform/QtTestApplication.h"

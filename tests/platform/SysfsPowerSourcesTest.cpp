@@ -1,4 +1,4 @@
-#include "core/BatteryService.h"
+#include "core/services/BatteryService.h"
 #include "platform/linux/SysfsPowerSources.h"
 #include "tests/platform/FixtureDirectory.h"
 

@@ -1,4 +1,4 @@
-#include "core/AppsService.h"
+#include "core/services/AppsService.h"
 #include "platform/x11/X11ApplicationRegistry.h"
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/QtTestApplication.h"

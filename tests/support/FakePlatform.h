@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/IslandPorts.h"
-#include "core/TickProxy.h"
+#include "core/ports/IslandPorts.h"
+#include "core/model/TickProxy.h"
 #include "tests/support/VirtualScheduler.h"
 
 #include <map>

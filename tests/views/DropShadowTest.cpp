@@ -2,7 +2,7 @@
 #include "ui/paint/AlphaBlur.h"
 #include "ui/paint/DropShadow.h"
 #include "ui/paint/Shape.h"
-#include "ui/View.h"
+#include "ui/node/View.h"
 #include "ui/host/ViewTree.h"
 
 #include <QImage>

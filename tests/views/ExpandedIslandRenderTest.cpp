@@ -4,7 +4,7 @@
 #include "tests/views/Island.h"
 #include "tests/views/OpenIsland.h"
 
-#include "ui/RenderCaches.h"
+#include "ui/paint/RenderCaches.h"
 #include "ui/paint/ImageView.h"
 #include "ui/text/SymbolImage.h"
 #include "ui/text/Text.h"

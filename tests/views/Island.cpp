@@ -1,6 +1,6 @@
 #include "tests/views/Island.h"
 
-#include "ui/EmptyView.h"
+#include "ui/node/EmptyView.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/IslandModel.h"
+#include "core/model/IslandModel.h"
 #include "tests/support/FakePlatform.h"
 #include "ui/layout/LayeredStack.h"
 #include "ui/host/ViewTree.h"

@@ -1,7 +1,7 @@
 #include "tests/views/OpenIsland.h"
 
-#include "core/PlayerScripts.h"
-#include "core/MediaService.h"
+#include "core/ports/PlayerScripts.h"
+#include "core/services/MediaService.h"
 #include "ui/paint/ImageView.h"
 #include "ui/text/SymbolImage.h"
 #include "ui/text/Text.h"

@@ -1,7 +1,7 @@
 // The view layer's stacks, frames, text, symbols, images, clips, group opacity and caches,
 // on their own.
-#include "ui/RenderCaches.h"
-#include "ui/View.h"
+#include "ui/paint/RenderCaches.h"
+#include "ui/node/View.h"
 #include "ui/host/ViewTree.h"
 #include "ui/input/Button.h"
 #include "ui/layout/Stack.h"

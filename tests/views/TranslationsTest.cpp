@@ -5,7 +5,7 @@
 #include "tests/views/Island.h"
 #include "tests/views/OpenIsland.h"
 
-#include "ui/RenderCaches.h"
+#include "ui/paint/RenderCaches.h"
 #include "ui/text/Text.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "ui/host/HostingView.h"
 #include "ui/input/HoverHandler.h"
 #include "ui/paint/Shape.h"
-#include "ui/View.h"
+#include "ui/node/View.h"
 #include "ui/host/ViewTree.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The Wayland display link on a real compositor connection: its screens are the compositor's
 // outputs, and it turns the compositor's millisecond frame times, which wrap at 2^32, into
 // the link's timestamps in seconds.
-#include "core/TickProxy.h"
+#include "core/model/TickProxy.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDisplayPort.h"
 #include "platform/wayland/WaylandFrameLink.h"

@@ -2,10 +2,10 @@
 // paths, printed as one JSON object. For when the island shows something unexpected. Without
 // an X display it leaves the applications out, says so on standard error and prints the rest.
 // Neither a silent session bus nor a silent player holds it up.
-#include "core/BatteryService.h"
-#include "core/DisplayTexts.h"
-#include "core/IslandModel.h"
-#include "core/SystemMetricsService.h"
+#include "core/services/BatteryService.h"
+#include "core/model/DisplayTexts.h"
+#include "core/model/IslandModel.h"
+#include "core/services/SystemMetricsService.h"
 #include "platform/LinuxPorts.h"
 #include "tools/status/JsonWriter.h"
 

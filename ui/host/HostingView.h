@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/View.h"
+#include "ui/node/View.h"
 #include "ui/host/ViewHost.h"
 
 #include <QRegion>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/RenderCaches.h"
-#include "ui/View.h"
+#include "ui/paint/RenderCaches.h"
+#include "ui/node/View.h"
 #include "ui/host/ViewTree.h"
 #include "ui/input/MenuItem.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/RenderCaches.h"
-#include "ui/View.h"
-#include "ui/ViewNode.h"
-#include "ui/layout/LayoutNode.h"
+#include "ui/paint/RenderCaches.h"
+#include "ui/node/View.h"
+#include "ui/node/ViewNode.h"
+#include "ui/node/LayoutNode.h"
 
 #include <QImage>
 #include <QRegion>

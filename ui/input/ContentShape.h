@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Modifier.h"
+#include "ui/node/Modifier.h"
 #include "ui/paint/Shape.h"
 
 namespace tovrinel::ui {

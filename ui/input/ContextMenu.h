@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/input/MenuItem.h"
-#include "ui/Modifier.h"
+#include "ui/node/Modifier.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/layout/EdgeInsets.h"
-#include "ui/View.h"
-#include "ui/ViewNode.h"
+#include "ui/node/View.h"
+#include "ui/node/ViewNode.h"
 
 namespace tovrinel::ui {
 

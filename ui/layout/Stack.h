@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/View.h"
-#include "ui/ViewNode.h"
+#include "ui/node/View.h"
+#include "ui/node/ViewNode.h"
 #include "ui/layout/Alignment.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "ui/paint/ImageView.h"
 
-#include "ui/RenderCaches.h"
+#include "ui/paint/RenderCaches.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ViewNode.h"
+#include "ui/node/ViewNode.h"
 #include "ui/paint/ContentMode.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "ui/paint/Layer.h"
 
-#include "ui/RenderCaches.h"
+#include "ui/paint/RenderCaches.h"
 
 #include <QPaintDevice>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/paint/PaintContext.h"
+#include "ui/node/PaintContext.h"
 
 #include <QImage>
 #include <QPointF>

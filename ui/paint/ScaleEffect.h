@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/layout/Alignment.h"
-#include "ui/Modifier.h"
+#include "ui/node/Modifier.h"
 
 namespace tovrinel::ui {
 

@@ -1,6 +1,6 @@
 #include "ui/paint/Shadow.h"
 
-#include "ui/RenderCaches.h"
+#include "ui/paint/RenderCaches.h"
 
 namespace tovrinel::ui {
 

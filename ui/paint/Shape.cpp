@@ -1,7 +1,7 @@
 #include "ui/paint/Shape.h"
 
 #include "ui/paint/ShapeView.h"
-#include "ui/View.h"
+#include "ui/node/View.h"
 
 #include <algorithm>
 

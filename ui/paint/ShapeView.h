@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/paint/Shape.h"
-#include "ui/ViewNode.h"
+#include "ui/node/ViewNode.h"
 
 #include <QColor>
 

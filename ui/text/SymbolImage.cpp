@@ -1,6 +1,6 @@
 #include "ui/text/SymbolImage.h"
 
-#include "ui/RenderCaches.h"
+#include "ui/paint/RenderCaches.h"
 
 #include <QPainter>
 

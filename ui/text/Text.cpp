@@ -1,6 +1,6 @@
 #include "ui/text/Text.h"
 
-#include "ui/RenderCaches.h"
+#include "ui/paint/RenderCaches.h"
 
 #include <cmath>
 #include <limits>

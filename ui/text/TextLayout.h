@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Environment.h"
+#include "ui/node/Environment.h"
 
 #include <QSizeF>
 #include <QString>

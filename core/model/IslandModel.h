@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/records/AppInfo.h"
+#include "core/support/ChangeSignal.h"
+#include "core/model/FrameClock.h"
+#include "core/records/Geometry.h"
+#include "core/ports/IslandPorts.h"
+#include "core/records/IslandTab.h"
+#include "core/services/MediaService.h"
+#include "core/records/MediaSnapshot.h"
+#include "core/model/SpringSimulator.h"
+#include "core/services/SystemMetricsService.h"
+#include "core/support/WeakHandle.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovrinel {
+
+// The one state object of the island: what the views draw, the expand and collapse motion,
+// and the refresh of the data it shows.
+class IslandModel {
+public:
+    explicit IslandModel(const IslandPorts& ports);
+    IslandModel(const IslandModel&) = delete;
+    IslandModel& operator=(const IslandModel&) = delete;
+
+    // Sent before every assignment to a published field.
+    ChangeSignal objectWillChange;
+
+    // Published fields.
+    bool expanded() const { return expanded_.get(); }
+    IslandTab selectedTab() const { return selectedTab_.get(); }
+    double widthScale() const { return widthScale_.get(); }
+    double heightScale() const { return heightScale_.get(); }
+    double contentOpacity() const { return contentOpacity_.get(); }
+    const MediaSnapshot& media() const { return media_.get(); }
+    const std::string& cpuText() const { return cpuText_.get(); }
+    const std::string& ramText() const { return ramText_.get(); }
+    const std::string& batteryText() const { return batteryText_.get(); }
+    const std::vector<AppInfo>& apps() const { return apps_.get(); }
+    const std::string& calendarTitle() const { return calendarTitle_.get(); }
+    const std::string& calendarSubtitle() const { return calendarSubtitle_.get(); }
+
+    // The tab bar's one write; it calls refreshUseful() after it.
+    void setSelectedTab(IslandTab tab) { selectedTab_ = tab; }
+
+    void setExpanded(bool expanded);
+    void tick(double dt);
+    void refreshUseful();
+    void startPolling();
+    // Starts the frame clock if there was no screen for it when the model was made; does
+    // nothing once it runs. The host calls it when the screens change.
+    void startFrameClock() { frameClock_.start(); }
+
+    void togglePlayPause();
+    void next();
+    void previous();
+
+    const SpringSimulator& widthSpring() const { return widthSpring_; }
+    const SpringSimulator& heightSpring() const { return heightSpring_; }
+    const FrameClock& frameClock() const { return frameClock_; }
+    // The catalogue the display texts are written from; the views take their texts from it.
+    const TextCatalogue& texts() const { return ports_.texts; }
+    bool isPolling() const { return pollTimer_ != nullptr; }
+
+    static constexpr Size idleSize { 168, 34 };
+    static constexpr Size expandedSize { 380, 152 };
+    static constexpr double idleWidthFraction = idleSize.width / expandedSize.width;
+    static constexpr double idleHeightFraction = idleSize.height / expandedSize.height;
+    static constexpr double widthSpan = 1 - idleWidthFraction;
+
+    static constexpr double pollInterval = 0.8;
+    static constexpr double transportRefreshDelay = 0.2;
+    static constexpr int appsLimit = 6;
+
+private:
+    void afterTransport();
+    static double opacityForWidth(double w);
+    bool differsFromPublished(double w, double h, double o) const;
+    // Nothing can move until a spring gets a new target: the frame clock may sleep.
+    bool settled() const;
+    void sleepIfSettled();
+
+    Published<bool> expanded_ { objectWillChange, false };
+    Published<IslandTab> selectedTab_ { objectWillChange, IslandTab::music };
+    Published<double> widthScale_ { objectWillChange, idleWidthFraction };
+    Published<double> heightScale_ { objectWillChange, idleHeightFraction };
+    Published<double> contentOpacity_ { objectWillChange, 0.0 };
+    Published<MediaSnapshot> media_ { objectWillChange, {} };
+    Published<std::string> cpuText_ { objectWillChange, "CPU  \u2014" };
+    Published<std::string> ramText_ { objectWillChange, "RAM  \u2014" };
+    Published<std::string> batteryText_ { objectWillChange, "Battery  \u2014" };
+    Published<std::vector<AppInfo>> apps_ { objectWillChange, {} };
+    Published<std::string> calendarTitle_ { objectWillChange, "Today" };
+    Published<std::string> calendarSubtitle_ { objectWillChange, "" };
+
+    IslandPorts ports_;
+    SpringSimulator widthSpring_;
+    SpringSimulator heightSpring_;
+    MediaService mediaService_;
+    SystemMetricsService metricsService_;
+    FrameClock frameClock_;
+    std::unique_ptr<RepeatingTimer> pollTimer_;
+    WeakAnchor<IslandModel> anchor_ { this };
+};
+
+} // namespace tovrinel

@@ -1,0 +1,105 @@
+#include "core/services/MediaService.h"
+
+#include "core/support/OutsideText.h"
+#include "core/ports/PlayerScripts.h"
+#include "core/support/StatusReply.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tovrinel {
+
+MediaService::MediaService(ApplicationRegistry& registry, ScriptRunner& scripts, ImageDecoder& images)
+    : registry_(registry)
+    , scripts_(scripts)
+    , images_(images)
+{
+}
+
+MediaSnapshot MediaService::snapshot()
+{
+    if (isMusicRunning()) {
+        if (auto media = parse(run(PlayerScripts::musicStatus))) {
+            media->artwork = fetchMusicArtwork();
+            return *media;
+        }
+    }
+    if (isSpotifyRunning()) {
+        if (auto media = parse(run(PlayerScripts::spotifyStatus)))
+            return *media;
+    }
+    return {};
+}
+
+bool MediaService::isMusicRunning() { return isRunning(musicBundleIdentifier); }
+bool MediaService::isSpotifyRunning() { return isRunning(spotifyBundleIdentifier); }
+
+bool MediaService::isRunning(std::string_view bundleIdentifier)
+{
+    for (const auto& app : registry_.runningApplications()) {
+        if (auto id = app->bundleIdentifier(); id && *id == bundleIdentifier)
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string> MediaService::run(std::string_view source)
+{
+    auto reply = scripts_.execute(source);
+    if (!reply)
+        return std::nullopt;
+    return reply->stringValue;
+}
+
+std::optional<MediaSnapshot> MediaService::parse(const std::optional<std::string>& reply)
+{
+    // Only the exact marker means nothing plays: a track titled "NO" is still a track.
+    if (!reply || *reply == PlayerScripts::nothingPlaying || reply->empty())
+        return std::nullopt;
+
+    std::vector<std::string_view> pieces;
+    std::string_view rest = *reply;
+    for (;;) {
+        const auto bar = rest.find('|');
+        pieces.push_back(rest.substr(0, bar));
+        if (bar == std::string_view::npos)
+            break;
+        rest.remove_prefix(bar + 1);
+    }
+    if (pieces.size() < 3)
+        return std::nullopt;
+
+    std::string state = StatusReply::decodePiece(pieces[2]);
+    // ASCII only: the C library's locale must not touch the bytes of other characters.
+    std::transform(state.begin(), state.end(), state.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+
+    MediaSnapshot media;
+    media.hasSession = true;
+    // Cut before they reach the view, the status tool or a screen reader.
+    media.title = OutsideText::cut(StatusReply::decodePiece(pieces[0]));
+    media.artist = OutsideText::cut(StatusReply::decodePiece(pieces[1]));
+    media.isPlaying = state.find("play") != std::string::npos;
+    return media;
+}
+
+ImagePtr MediaService::fetchMusicArtwork()
+{
+    auto reply = scripts_.execute(PlayerScripts::musicArtwork);
+    if (!reply || reply->data.empty())
+        return nullptr;
+    return images_.decode(reply->data);
+}
+
+void MediaService::send(std::string_view musicScript, std::string_view spotifyScript)
+{
+    if (isMusicRunning())
+        run(musicScript);
+    else if (isSpotifyRunning())
+        run(spotifyScript);
+}
+
+void MediaService::sendPlayPause() { send(PlayerScripts::musicPlayPause, PlayerScripts::spotifyPlayPause); }
+void MediaService::sendNextTrack() { send(PlayerScripts::musicNextTrack, PlayerScripts::spotifyNextTrack); }
+void MediaService::sendPreviousTrack() { send(PlayerScripts::musicPreviousTrack, PlayerScripts::spotifyPreviousTrack); }
+
+} // namespace tovrinel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/ports/ApplicationRegistry.h"
+#include "core/ports/ImageDecoder.h"
+#include "core/records/MediaSnapshot.h"
+#include "core/ports/ScriptRunner.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovrinel {
+
+// Tells the island what is playing. Two players, the Music app's role first, then
+// Spotify's; it talks to them only through the status, artwork and command scripts.
+class MediaService {
+public:
+    MediaService(ApplicationRegistry& registry, ScriptRunner& scripts, ImageDecoder& images);
+
+    MediaSnapshot snapshot();
+
+    bool isMusicRunning();
+    bool isSpotifyRunning();
+    std::optional<std::string> run(std::string_view source);
+    static std::optional<MediaSnapshot> parse(const std::optional<std::string>& reply);
+    ImagePtr fetchMusicArtwork();
+
+    void sendPlayPause();
+    void sendNextTrack();
+    void sendPreviousTrack();
+
+    static constexpr std::string_view musicBundleIdentifier = "com.apple.Music";
+    static constexpr std::string_view spotifyBundleIdentifier = "com.spotify.client";
+
+private:
+    bool isRunning(std::string_view bundleIdentifier);
+    void send(std::string_view musicScript, std::string_view spotifyScript);
+
+    ApplicationRegistry& registry_;
+    ScriptRunner& scripts_;
+    ImageDecoder& images_;
+};
+
+} // namespace tovrinel
