@@ -3,6 +3,7 @@
 #include "platform/dbus/BusAddress.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
