@@ -98,12 +98,13 @@ std::optional<std::vector<PowerSourceDescription>> SysfsPowerSources::powerSourc
             continue;
         PowerSourceDescription description;
         description[nameKey] = name;
-        if (const auto percent = capacityPercent(supply))
+        if (const auto percent = capacityPercent(supply)) {
             description[BatteryService::currentCapacityKey] = *percent;
-        else
+        } else {
             Diagnostics::report(linuxLog, supply.native(), [&] {
                 return QStringLiteral("%1 gives no charge: no capacity of 0 to 100, no energy or charge pair").arg(Diagnostics::outside(supply.native()));
             });
+        }
         if (const auto isCharging = charging(supply))
             description[BatteryService::isChargingKey] = *isCharging;
         sources.push_back(std::move(description));
