@@ -4,6 +4,7 @@
 #include "platform/Diagnostics.h"
 
 #include <QCoreApplication>
+#include <QDBusError>
 #include <QPointer>
 
 #include <sys/socket.h>

@@ -3,7 +3,6 @@
 #include "platform/dbus/BusAddress.h"
 
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
