@@ -25,22 +25,28 @@ const std::string noPicture = "this is no picture\n";
 // As wide as the music tab's title line, unlike the line shown while no player has a track.
 constexpr const char* wideTitle = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
 
+enum class Peer {
+    none,
+    mpvWithABrokenCover, // a track whose folder's cover file is no picture
+    silentPlayer,        // a player that takes its name and never answers
+};
+
 struct Fault {
     const char* name;
     std::map<std::string, std::optional<std::string>> environment;
-    bool brokenCover = false; // mpv plays a track whose folder's cover file is no picture
-    std::string line;         // what the diagnostics say about it
+    Peer peer;
+    std::string line; // the start of what the diagnostics say about it
 };
 
 void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 
-const Fault faults[] = {
-    { "ACorruptCover", {}, true,
-        "tovrinel.qt: picture of " + std::to_string(noPicture.size()) + " bytes (unknown) not decoded: it declares no size: Unsupported image format" },
-    { "NoSessionBus", { { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tovrinel-no-bus" } }, false,
-        "tovrinel.dbus: the session bus at unix:path=/nonexistent/tovrinel-no-bus cannot be reached: No such file or directory; trying again in "
-        "250 ms" },
-};
+const Fault corruptCover { "ACorruptCover", {}, Peer::mpvWithABrokenCover,
+    "tovrinel.qt: picture of " + std::to_string(noPicture.size()) + " bytes (unknown) not decoded: it declares no size: Unsupported image format" };
+// Its reading times out after ten seconds.
+const Fault silentPlayer { "ASilentPlayer", {}, Peer::silentPlayer,
+    "tovrinel.mpris: player org.mpris.MediaPlayer2.silent left out until it speaks: org.freedesktop.DBus.Error.NoReply: " };
+const Fault noSessionBus { "NoSessionBus", { { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tovrinel-no-bus" } }, Peer::none,
+    "tovrinel.dbus: the session bus at unix:path=/nonexistent/tovrinel-no-bus cannot be reached: No such file or directory; trying again in 250 ms" };
 
 std::string playerctl(const std::string& arguments) { return D::run("playerctl -p mpv " + arguments + " 2>/dev/null"); }
 
@@ -57,6 +63,22 @@ std::unique_ptr<ChildProcess> playerWithABrokenCover()
         "mpv", "--no-config", "--script=/etc/mpv/scripts/mpris.so", "--no-video", "--ao=null", "--idle=no", "--no-terminal", track });
     EXPECT_TRUE(eventually([] { return playerctl("metadata mpris:artUrl").find("cover.png") != std::string::npos; })) << "mpv names no cover";
     return mpv;
+}
+
+std::unique_ptr<ChildProcess> start(Peer peer)
+{
+    switch (peer) {
+    case Peer::none:
+        return nullptr;
+    case Peer::mpvWithABrokenCover:
+        return playerWithABrokenCover();
+    case Peer::silentPlayer: {
+        auto player = std::make_unique<ChildProcess>(std::vector<std::string> { TOVRINEL_BIN_DIR "/tovrinel-test-player", "--bus-name", "org.mpris.MediaPlayer2.silent", "--silent" });
+        EXPECT_TRUE(eventually([] { return D::run("playerctl -l 2>/dev/null").find("silent") != std::string::npos; }));
+        return player;
+    }
+    }
+    return nullptr;
 }
 
 std::unique_ptr<Program> islandWith(const Fault& fault, const std::optional<std::string>& rules)
@@ -81,32 +103,36 @@ void openOnTheMusicTab(bool withATrack)
 
 } // namespace
 
-class IslandDiagnostics : public ::testing::TestWithParam<Fault> {};
+class DiagnosticsOn : public ::testing::TestWithParam<Fault> {};
+class DiagnosticsOff : public ::testing::TestWithParam<Fault> {};
 
-TEST_P(IslandDiagnostics, TurnedOnTheyNameTheFailureOnStandardError)
+TEST_P(DiagnosticsOn, TheyNameTheFailureOnStandardError)
 {
     const Fault& fault = GetParam();
     XTerm background("background", "200x60+0+0");
-    const auto player = fault.brokenCover ? playerWithABrokenCover() : nullptr;
+    const auto peer = start(fault.peer);
     const auto island = islandWith(fault, "tovrinel.*=true");
     ASSERT_EQ(island->nextLine(), IslandProcess::placementOnHarnessScreen);
-    openOnTheMusicTab(fault.brokenCover);
+    openOnTheMusicTab(fault.peer == Peer::mpvWithABrokenCover);
     // Other lines may come first: windows of the desktop without an icon in the theme.
     std::string before;
     std::optional<std::string> line;
-    while ((line = island->nextErrorLine()) && *line != fault.line)
+    while ((line = island->nextErrorLine()) && !line->starts_with(fault.line))
         before += *line + '\n';
-    EXPECT_EQ(line, fault.line) << before;
+    ASSERT_TRUE(line) << before;
+    EXPECT_EQ(line->substr(0, fault.line.size()), fault.line);
 }
 
-TEST_P(IslandDiagnostics, OffByDefaultTheOnlyOutputIsThePlacementLine)
+// Off by default. Only faults that fail before the island closes: a player that is silent
+// for ten seconds proves nothing here.
+TEST_P(DiagnosticsOff, TheOnlyOutputIsThePlacementLine)
 {
     const Fault& fault = GetParam();
     XTerm background("background", "200x60+0+0");
-    const auto player = fault.brokenCover ? playerWithABrokenCover() : nullptr;
+    const auto peer = start(fault.peer);
     const auto island = islandWith(fault, std::nullopt);
     ASSERT_EQ(island->nextLine(), IslandProcess::placementOnHarnessScreen);
-    openOnTheMusicTab(fault.brokenCover);
+    openOnTheMusicTab(fault.peer == Peer::mpvWithABrokenCover);
     D::movePointer(720, 400);
     EXPECT_TRUE(eventually([] { return D::isLight(D::screenshot(), 720, 60); })) << "the island did not close";
     ::kill(island->pid(), SIGTERM);
@@ -115,5 +141,6 @@ TEST_P(IslandDiagnostics, OffByDefaultTheOnlyOutputIsThePlacementLine)
     EXPECT_EQ(ended.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, IslandDiagnostics, ::testing::ValuesIn(faults),
-    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+const auto faultName = [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Faults, DiagnosticsOn, ::testing::Values(corruptCover, silentPlayer, noSessionBus), faultName);
+INSTANTIATE_TEST_SUITE_P(Faults, DiagnosticsOff, ::testing::Values(corruptCover, noSessionBus), faultName);
