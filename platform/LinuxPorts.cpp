@@ -1,5 +1,7 @@
 #include "platform/LinuxPorts.h"
 
+#include "platform/Diagnostics.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -13,6 +15,8 @@ namespace {
 int artworkPixels()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        Diagnostics::report(platformLog, "artwork", [] { return QStringLiteral("no primary screen at start: artwork is decoded for a scale of 1"); });
     const double scale = screen ? screen->devicePixelRatio() : 1;
     return int(std::ceil(52 * scale));
 }

@@ -16,8 +16,10 @@ int connectedSocket(const BusAddress& address)
     sockaddr_un where {};
     where.sun_family = AF_UNIX;
     const std::size_t offset = address.abstract ? 1 : 0; // an abstract name starts with a zero byte
-    if (address.socket.size() + offset >= sizeof where.sun_path)
+    if (address.socket.size() + offset >= sizeof where.sun_path) {
+        errno = ENAMETOOLONG;
         return -1;
+    }
     std::memcpy(where.sun_path + offset, address.socket.data(), address.socket.size());
     const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + address.socket.size() + (address.abstract ? 0 : 1));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -1,5 +1,7 @@
 #include "platform/mpris/MprisPlayers.h"
 
+#include "platform/Diagnostics.h"
+
 #include <QDBusArgument>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
@@ -78,6 +80,14 @@ int rank(PlayerTrack::State state)
         return 2;
     }
     return 2;
+}
+
+// Why a player's answer is none: its error, or what it sent instead.
+QString unanswered(const QDBusMessage& reply)
+{
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return Diagnostics::outside(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
+    return QStringLiteral("its answer has the signature \"%1\", not a{sv}").arg(Diagnostics::outside(reply.signature()));
 }
 
 QDBusMessage getAll(const QString& busName, const QString& interface)
@@ -225,8 +235,14 @@ void MprisPlayers::lookUpOwner(const QString& busName)
 void MprisPlayers::add(const QString& busName, const QString& owner)
 {
     const auto owned = std::count_if(players_.begin(), players_.end(), [&owner](const auto& entry) { return entry.second.owner == owner; });
-    if (owner.isEmpty() || players_.size() >= maxPlayers || owned >= maxNamesPerConnection)
+    if (owner.isEmpty() || players_.size() >= maxPlayers || owned >= maxNamesPerConnection) {
+        Diagnostics::report(mprisLog, owner.toStdString(), [&] {
+            const auto why = players_.size() >= maxPlayers ? QStringLiteral("%1 players are followed already").arg(maxPlayers)
+                                                           : QStringLiteral("its connection %1 owns %2 player names already").arg(Diagnostics::outside(owner)).arg(maxNamesPerConnection);
+            return QStringLiteral("player %1 left out: %2").arg(Diagnostics::outside(busName), why);
+        });
         return;
+    }
     auto& player = players_[busName];
     player = Player {};
     player.generation = ++generations_;
@@ -247,9 +263,12 @@ void MprisPlayers::add(const QString& busName, const QString& owner)
 void MprisPlayers::read(const QString& busName)
 {
     players_[busName].reading = Reading::pending;
-    ask(getAll(busName, playerInterface), busName, [](const QDBusMessage& reply, Player* p) {
+    ask(getAll(busName, playerInterface), busName, [busName](const QDBusMessage& reply, Player* p) {
         const auto properties = propertyMap(reply);
         if (!properties) {
+            Diagnostics::report(mprisLog, busName.toStdString(), [&] {
+                return QStringLiteral("player %1 left out until it speaks: %2").arg(Diagnostics::outside(busName), unanswered(reply));
+            });
             // Silent, gone, or no player after all: left out until it says something.
             p->reading = Reading::unanswered;
             return;

@@ -1,5 +1,6 @@
 #include "platform/mpris/PlayerTrack.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/mpris/ArtUrl.h"
 
 #include <QDBusArgument>
@@ -77,7 +78,14 @@ void PlayerTrack::apply(const QVariantMap& changed)
     if (found == changed.end())
         return;
     auto& track = *this;
-    const auto metadata = marshalled<QVariantMap>(*found, "a{sv}").value_or(QVariantMap());
+    const auto read = marshalled<QVariantMap>(*found, "a{sv}");
+    if (!read) {
+        Diagnostics::report(mprisLog, "metadata", [&] {
+            const auto signature = found->metaType() == QMetaType::fromType<QDBusArgument>() ? found->value<QDBusArgument>().currentSignature() : QString::fromLatin1(found->typeName());
+            return QStringLiteral("a player's Metadata is \"%1\", not a{sv}: taken as no track").arg(Diagnostics::outside(signature));
+        });
+    }
+    const auto metadata = read.value_or(QVariantMap());
     track.hasTrack = isTrack(metadata);
     track.title.clear();
     track.artist.clear();
@@ -88,8 +96,13 @@ void PlayerTrack::apply(const QVariantMap& changed)
     track.artist = artists(metadata.value(QStringLiteral("xesam:artist")));
     track.artUrl = text(metadata.value(QStringLiteral("mpris:artUrl")));
     // Not kept when no reader would take it: a data: URL of tens of megabytes stays with no one.
-    if (track.artUrl.size() > ArtUrl::maxDataUrlBytes)
+    if (track.artUrl.size() > ArtUrl::maxDataUrlBytes) {
+        Diagnostics::report(mprisLog, "cover", [&] {
+            return QStringLiteral("cover of \"%1\" not read: its URL of %2 bytes is past the %3 byte budget")
+                .arg(Diagnostics::outside(track.title)).arg(track.artUrl.size()).arg(ArtUrl::maxDataUrlBytes);
+        });
         track.artUrl.clear();
+    }
 }
 
 } // namespace tovrinel

@@ -279,6 +279,15 @@ bool isLight(const QImage& image, int x, int y)
     return c.red() > 64 || c.green() > 64 || c.blue() > 64;
 }
 
+int brightPixels(const QImage& image, int fromX, int toX, int fromY, int toY)
+{
+    int count = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x)
+            count += qGray(image.pixel(x, y)) > 170;
+    return count;
+}
+
 } // namespace Desktop
 
 XTerm::XTerm(const std::string& title, const std::string& geometry, const std::string& background)
