@@ -88,7 +88,11 @@ void X11Surface::holdLeavesWhileGrowing()
     // Without a compositor X hit-tests the bounding shape, which grows a frame at a time: a
     // pointer moving down faster than the island opens leaves the shape while still on the
     // island to be. Such a leave waits until the shape stops growing (updateBoundingShape).
+    // The menu's popup takes the pointer from the panel as it opens: that leave waits until
+    // the menu closes (menuClosed), and the island stays as it was beneath the menu.
     hosting_->setLeaveHold([this] {
+        if (popup_)
+            return true;
         const auto at = x11_->lastLeave();
         return shapeIsGrowing() && at && PanelShape::expandedRegion().contains(at->toPoint());
     });
