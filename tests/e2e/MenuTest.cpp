@@ -3,8 +3,7 @@
 // under the pointer, closed by Escape or a click elsewhere while it holds pointer and keyboard.
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/IslandProcess.h"
-
-#include <QColor>
+#include "tests/e2e/MenuLooks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +21,6 @@ constexpr int menuWidth = 168;
 constexpr int menuHeight = 34;
 constexpr int clickY = 40;
 constexpr int rowY = clickY + 17;
-
-// The menu's dark grey, over the island's black.
-bool isMenuGrey(const QImage& shot, int x, int y)
-{
-    const QColor c = shot.pixelColor(x, y);
-    return c.red() > 25 && c.red() < 80 && std::abs(c.red() - c.blue()) < 10;
-}
-
-bool isLitRow(const QImage& shot, int x, int y)
-{
-    const QColor c = shot.pixelColor(x, y);
-    return c.blue() > 180 && c.red() < 100;
-}
 
 // The island, opened by the pointer, and its menu opened with a secondary click at x.
 struct OpenMenu {
@@ -81,7 +67,7 @@ TEST(Menu, OpensBesideThePointerInsideThePanelDrawnLikeTheIsland)
         EXPECT_TRUE(eventually([&] { return isMenuGrey(D::screenshot(), p.menuLeft + 150, rowY); })) << "not drawn like the island";
         EXPECT_TRUE(D::isBlack(D::screenshot(), p.menuLeft - 3, rowY)) << "the open island beside it";
         D::movePointer(p.menuLeft + 150, rowY);
-        EXPECT_TRUE(eventually([&] { return isLitRow(D::screenshot(), p.menuLeft + 150, rowY); })) << "the row under the pointer is not lit";
+        EXPECT_TRUE(eventually([&] { return isLitRow(D::screenshot(), p.menuLeft + 140, rowY - 6); })) << "the row under the pointer is not lit";
     }
 }
 
