@@ -33,6 +33,10 @@ WaylandSurface::WaylandSurface(std::unique_ptr<WaylandConnection> connection, Li
               .moved = [this](std::optional<QPointF> at) { pointerMoved(at); },
               .button = [this](WaylandPointer::Button which, bool pressed, QPointF at) { button(which, pressed, at); },
           })
+    , keyboard_(*connection_, [this] {
+        if (menu_)
+            menu_->close();
+    })
     , queuedPresent_(platform.scheduler(), [this] { present(); })
 {
 }
@@ -82,6 +86,7 @@ void WaylandSurface::place()
     // A layer surface stays on the output it was made for: a new main output needs a new one.
     surface_.reset();
     committedInput_.reset();
+    committedKeyboard_ = false;
     surfaceOutput_ = main->name();
     surface_ = std::make_unique<LayerSurface>(*connection_, main->handle(), panelSize(),
         LayerSurface::Events {
@@ -98,6 +103,7 @@ void WaylandSurface::place()
             },
         });
     pointer_.follow(surface_->surface());
+    keyboard_.follow(surface_->surface());
 }
 
 void WaylandSurface::surfaceClosed()
@@ -154,6 +160,12 @@ void WaylandSurface::present()
     if (input != committedInput_) {
         surface_->setInputRegion(input);
         committedInput_ = input;
+        changed = true;
+    }
+    // The keyboard while the menu is open, for its Escape; the window that had it gets it back.
+    if (menu_->isOpen() != committedKeyboard_) {
+        committedKeyboard_ = menu_->isOpen();
+        surface_->setKeyboardWanted(committedKeyboard_);
         changed = true;
     }
     // Frames while the clock runs, and after each new picture so the next waits for it.

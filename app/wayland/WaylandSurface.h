@@ -6,6 +6,7 @@
 #include "platform/wayland/ToplevelWindows.h"
 #include "platform/wayland/WaylandApplicationRegistry.h"
 #include "platform/wayland/WaylandDisplayPort.h"
+#include "platform/wayland/WaylandKeyboard.h"
 #include "platform/wayland/WaylandPointer.h"
 
 #include <QRegion>
@@ -23,8 +24,8 @@ class WaylandConnection;
 // The panel as a layer surface of the compositor, for Wayland sessions whose compositor
 // offers the wlr layer shell: the overlay layer at the top centre of the first announced
 // output, painted into shared-memory buffers at the output's scale, with the pointer-sensitive
-// area of the moment (and the open menu, drawn over the panel) as its input region and the
-// surface's frame events as the model's display link. Follows the outputs as they come, go
+// area of the moment (and the open menu, drawn over the panel) as its input region, the
+// keyboard while the menu is open, and the surface's frame events as the model's display link. Follows the outputs as they come, go
 // and change.
 class WaylandSurface final : public PanelSurface {
 public:
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<ToplevelWindows> toplevels_;
     WaylandApplicationRegistry applications_;
     WaylandPointer pointer_;
+    WaylandKeyboard keyboard_; // Escape, while the menu is open
     std::unique_ptr<ShmBufferRing> buffers_;
     ui::ViewHost* host_ = nullptr;
     PanelMenu* menu_ = nullptr;
@@ -67,6 +69,7 @@ private:
     std::uint32_t surfaceOutput_ = 0; // the registry name of the output the surface is on
     bool dirty_ = true;
     std::optional<QRegion> committedInput_;
+    bool committedKeyboard_ = false;
     bool pointerInside_ = false;
     std::uint64_t enteredAtActivationChange_ = 0;
     CoalescedCall queuedPresent_;

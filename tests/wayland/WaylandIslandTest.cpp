@@ -219,6 +219,26 @@ TEST_F(WaylandIslandTest, ItsMenuOpensWhereTheX11OneDoesIsLitUnderThePointerClos
     EXPECT_EQ(ended.status, 0);
 }
 
+TEST_F(SwayIslandTest, EscapeClosesItsMenuAndGivesTheKeyboardBack)
+{
+    // A keyboard on the seat before the island starts, kept plugged in: wtype's own lives only
+    // as long as its one key.
+    const ChildProcess keyboard({ "wtype", "-s", "86400000" });
+    ASSERT_TRUE(eventually([] { return Sway::hasKeyboard(); })) << "no keyboard on the seat";
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+    pointer.moveTo(centreX, 10);
+    ASSERT_TRUE(becomes(looksExpanded));
+
+    pointer.click(centreX, 40, VirtualPointer::right);
+    ASSERT_TRUE(becomes([](const QImage& shot) { return isMenuGrey(shot, centreX + 150, 57); })) << "no menu drawn";
+    ASSERT_EQ(std::system("wtype -k Escape"), 0);
+    EXPECT_TRUE(becomes([](const QImage& shot) { return isBlack(shot, centreX + 150, 57); })) << "the menu stayed open";
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "below"; })) << compositor().focusedAppId();
+    EXPECT_TRUE(island->running());
+}
+
 // Mutter offers no layer shell: the island is an X11 window of its XWayland, over a
 // fullscreen Wayland window.
 class FallbackIslandTest : public WaylandIslandTest {
