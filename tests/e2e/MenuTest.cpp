@@ -39,6 +39,10 @@ struct OpenMenu {
                 menu = w != panel ? w : menu;
             return menu != 0;
         })) << "no menu opened";
+        // Drawn, dark over the black island: the popup has had its map and expose, and with
+        // them the pointer, keyboard and focus it takes.
+        const int left = D::geometry(menu).x;
+        EXPECT_TRUE(eventually([&] { return isMenuGrey(D::screenshot(), left + 150, rowY); })) << "not drawn like the island";
     }
 
     bool isOpen() { return D::windowsOf(island.pid()).size() > 1; }
@@ -63,8 +67,7 @@ TEST(Menu, OpensBesideThePointerInsideThePanelDrawnLikeTheIsland)
         EXPECT_NE(D::run("xwininfo -id " + std::to_string(open.menu)).find("Override Redirect State: yes"), std::string::npos)
             << "a window manager would frame and place it";
 
-        // Dark and rounded over the black island; the row under the pointer lights up.
-        EXPECT_TRUE(eventually([&] { return isMenuGrey(D::screenshot(), p.menuLeft + 150, rowY); })) << "not drawn like the island";
+        // Over the open island, whose black shows beside it; the row under the pointer lights up.
         EXPECT_TRUE(D::isBlack(D::screenshot(), p.menuLeft - 3, rowY)) << "the open island beside it";
         D::movePointer(p.menuLeft + 150, rowY);
         EXPECT_TRUE(eventually([&] { return isLitRow(D::screenshot(), p.menuLeft + 140, rowY - 6); })) << "the row under the pointer is not lit";
@@ -79,7 +82,11 @@ struct Closing {
 TEST(Menu, EscapeOrAClickElsewhereClosesItAndTheIslandRunsOn)
 {
     const Closing closings[] = {
-        { "Escape, with the keyboard held by the menu", [] { D::run("xdotool key Escape"); } },
+        // With the pointer away, so the key reaches the menu only because the menu holds the keyboard.
+        { "Escape", [] {
+             D::movePointer(100, 600);
+             D::run("xdotool key Escape");
+         } },
         { "a click elsewhere", [] { D::click(100, 600); } },
     };
     for (const Closing& c : closings) {
