@@ -33,7 +33,6 @@ NotchPanelController::~NotchPanelController()
     platform_.onPictureDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
-    surface_.reset(); // before the host and the menu it shows
 }
 
 void NotchPanelController::show()

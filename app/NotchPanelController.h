@@ -38,6 +38,8 @@ private:
     static void writePlacement(const Rect& frame, double screenMidX);
 
     LinuxPorts platform_;
+    // Outlives the model: the ports it provides (a Wayland surface's outputs) hold the
+    // model's display links.
     std::unique_ptr<PanelSurface> surface_;
     IslandPorts ports_;
     IslandModel model_;

@@ -216,7 +216,7 @@ TEST_F(WaylandIslandTest, ItsMenuOpensWhereTheX11OneDoesIsLitUnderThePointerClos
     EXPECT_TRUE(isBlack(menu, centreX + 167, 10) && isBlack(menu, centreX + 167, 43)) << "holes round the menu";
     pointer.click(centreX + 60, 27);
     const Program::Ended ended = island->finish();
-    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.status, 0) << ended.err;
 }
 
 TEST_F(SwayIslandTest, EscapeClosesItsMenuAndGivesTheKeyboardBack)
