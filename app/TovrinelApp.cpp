@@ -2,7 +2,8 @@
 #include "app/CommandLine.h"
 #include "app/NotchPanelController.h"
 #include "app/PanelBackend.h"
-#include "app/WaylandPanelController.h"
+#include "app/wayland/WaylandSurface.h"
+#include "app/x11/X11Surface.h"
 #include "core/model/DisplayTexts.h"
 #include "platform/dbus/BusGreeting.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -37,12 +38,11 @@ public:
 
     void applicationDidFinishLaunching()
     {
-        if (wayland_) {
-            waylandPanelController_ = std::make_unique<WaylandPanelController>(std::move(wayland_));
-            waylandPanelController_->show();
-            return;
-        }
-        panelController_ = std::make_unique<NotchPanelController>(std::move(start_));
+        panelController_ = std::make_unique<NotchPanelController>(std::move(start_), [this](LinuxPorts& platform) -> std::unique_ptr<PanelSurface> {
+            if (wayland_)
+                return std::make_unique<WaylandSurface>(std::move(wayland_), platform);
+            return std::make_unique<X11Surface>(platform);
+        });
         panelController_->show();
     }
 
@@ -50,10 +50,9 @@ public:
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
 
 private:
-    std::unique_ptr<WaylandConnection> wayland_; // the Wayland panel's, until it is made
-    LinuxPorts::HeadStart start_;                 // the X11 panel's, until it is made
+    std::unique_ptr<WaylandConnection> wayland_; // the Wayland surface's, until it is made
+    LinuxPorts::HeadStart start_;                 // the platform's, until it is made
     std::unique_ptr<NotchPanelController> panelController_;
-    std::unique_ptr<WaylandPanelController> waylandPanelController_;
 };
 
 // Writes or removes the user's autostart entry for this very program file.

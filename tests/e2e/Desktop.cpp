@@ -269,6 +269,8 @@ QImage screenshot()
 
 bool isBlack(const QImage& image, int x, int y)
 {
+    if (!image.valid(x, y))
+        return false; // no picture (the server refused it) shows nothing black
     const QColor c = image.pixelColor(x, y);
     return c.red() < 24 && c.green() < 24 && c.blue() < 24;
 }

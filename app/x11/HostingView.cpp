@@ -1,30 +1,22 @@
-#include "ui/host/HostingView.h"
+#include "app/x11/HostingView.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QEnterEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <utility>
 
-namespace tovrinel::ui {
+namespace tovrinel {
 
-HostingView::HostingView(RootBuilder build, QWidget* parent)
+HostingView::HostingView(ui::ViewHost& host, QWidget* parent)
     : QWidget(parent)
-    , host_(std::move(build), QSizeF(size()),
-          {
-              .needsDisplay = [this] { update(); },
-              .needsRebuild = [this] { QMetaObject::invokeMethod(this, [this] { host_.rebuildIfNeeded(); }, Qt::QueuedConnection); },
-              .pointerSensitiveRegionChanged = [this](const QRegion& region) { emit pointerSensitiveRegionChanged(region); },
-          })
+    , host_(host)
 {
     setMouseTracking(true); // hover needs moves without a button held
     setAutoFillBackground(false);
 }
-
-HostingView::~HostingView() = default;
 
 void HostingView::followPointer()
 {
@@ -84,25 +76,12 @@ void HostingView::mouseReleaseEvent(QMouseEvent* event)
 
 void HostingView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::vector<MenuItem> items = host_.menuAt(event->pos());
-    if (items.empty()) {
+    if (!secondaryClick_) {
         event->ignore();
         return;
     }
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const MenuItem& item : items) {
-        QAction* action = menu->addAction(item.title);
-        connect(action, &QAction::triggered, menu, [run = item.action] {
-            if (run)
-                run();
-        });
-    }
-    // While the menu is open it holds the pointer, so where the pointer went is not told
-    // to us; once it closes, hover follows where the pointer really is.
-    connect(menu, &QMenu::aboutToHide, this, [this] { QMetaObject::invokeMethod(this, [this] { followPointer(); }, Qt::QueuedConnection); });
-    menu->popup(event->globalPos());
+    secondaryClick_(QPointF(event->pos()));
     event->accept();
 }
 
-} // namespace tovrinel::ui
+} // namespace tovrinel

@@ -1,0 +1,32 @@
+#include "app/x11/MenuPopup.h"
+
+#include "app/PanelMenu.h"
+
+#include <QPainterPath>
+
+namespace tovrinel {
+
+MenuPopup::MenuPopup(PanelMenu& menu, QPoint topLeft, bool shaped, std::function<void()> closed)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::X11BypassWindowManagerHint)
+    , view_(menu.host(), this)
+    , closed_(std::move(closed))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QSize size = menu.frame().size().toSize();
+    setGeometry(QRect(topLeft, size));
+    view_.setGeometry(QRect(QPoint(0, 0), size));
+    if (shaped) {
+        QPainterPath box;
+        box.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), PanelMenu::cornerRadius, PanelMenu::cornerRadius);
+        setMask(QRegion(box.toFillPolygon().toPolygon()));
+    }
+}
+
+void MenuPopup::hideEvent(QHideEvent*)
+{
+    if (auto closed = std::exchange(closed_, {}))
+        closed();
+}
+
+} // namespace tovrinel
