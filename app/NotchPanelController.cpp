@@ -3,9 +3,11 @@
 #include "app/PanelShape.h"
 #include "app/PanelWidget.h"
 #include "core/model/PanelPlacement.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
 #include "platform/x11/CompositingManagerWatch.h"
 #include "platform/x11/X11PanelWindow.h"
 #include "platform/x11/X11RootGeometry.h"
+#include "ui/access/HostAccessibility.h"
 #include "ui/host/HostingView.h"
 #include "views/NotchView.h"
 
@@ -83,6 +85,18 @@ void NotchPanelController::show()
         updateBoundingShape();
     });
     updateBoundingShape();
+
+    // Screen readers: the island's elements on the panel widget, its menu from the widget's.
+    accessibility_ = std::make_unique<ui::HostAccessibility>(hosting_->host(),
+        ui::HostAccessibility::Surface {
+            .object = hosting_,
+            .window = [this] { return panel_->windowHandle(); },
+            .origin = [this] { return QPointF(hosting_->mapToGlobal(QPoint(0, 0))); },
+            .showMenu = [this](QPointF at) { hosting_->showMenuAt(at); },
+            .parent = [this] { return QAccessible::queryAccessibleInterface(panel_.get()); },
+            .served = QtAccessibilitySwitch::isOn,
+            .announce = QtAccessibilitySwitch::announce,
+        });
 
     modelObserver_ = model_.objectWillChange.subscribe([this] {
         hosting_->invalidate();

@@ -15,6 +15,7 @@ namespace tovrinel {
 
 namespace ui {
 class HostingView;
+class HostAccessibility;
 }
 class CompositingManagerWatch;
 class X11PanelWindow;
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<PanelWidget> panel_;
     ui::HostingView* hosting_ = nullptr; // the panel's content, owned by it
     std::unique_ptr<X11PanelWindow> x11_;
+    std::unique_ptr<ui::HostAccessibility> accessibility_; // screen readers: the view tree over AT-SPI
     CompositingManagerWatch* compositor_ = nullptr; // owned by the panel
     int modelObserver_ = 0;
     bool placementQueued_ = false;

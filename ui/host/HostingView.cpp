@@ -84,11 +84,17 @@ void HostingView::mouseReleaseEvent(QMouseEvent* event)
 
 void HostingView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::vector<MenuItem> items = host_.menuAt(event->pos());
-    if (items.empty()) {
+    if (showMenuAt(event->pos()))
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
+}
+
+bool HostingView::showMenuAt(QPointF at)
+{
+    const std::vector<MenuItem> items = host_.menuAt(at);
+    if (items.empty())
+        return false;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const MenuItem& item : items) {
@@ -101,8 +107,8 @@ void HostingView::contextMenuEvent(QContextMenuEvent* event)
     // While the menu is open it holds the pointer, so where the pointer went is not told
     // to us; once it closes, hover follows where the pointer really is.
     connect(menu, &QMenu::aboutToHide, this, [this] { QMetaObject::invokeMethod(this, [this] { followPointer(); }, Qt::QueuedConnection); });
-    menu->popup(event->globalPos());
-    event->accept();
+    menu->popup(mapToGlobal(at.toPoint()));
+    return true;
 }
 
 } // namespace tovrinel::ui

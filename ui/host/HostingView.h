@@ -30,6 +30,11 @@ public:
     // The same in the widget's device pixels.
     QRegion pointerSensitivePixels() { return host_.pointerSensitivePixels(devicePixelRatioF()); }
     const RenderCaches& caches() const { return host_.caches(); }
+    ViewHost& host() { return host_; }
+
+    // Opens the context menu of the view under a point of the widget, as a secondary click
+    // there does; false when there is none.
+    bool showMenuAt(QPointF at);
 
     // Asked at each leave whether to hold it back instead of telling the tree: a window whose
     // shape is still growing is left by a pointer that is still on what it grows to.

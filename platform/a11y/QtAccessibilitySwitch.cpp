@@ -1,0 +1,71 @@
+#include "platform/a11y/QtAccessibilitySwitch.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <new>
+
+namespace tovrinel::QtAccessibilitySwitch {
+
+namespace {
+// Qt's AT-SPI bridge (QSpiAccessibleBridge) is exported by Qt Gui but has no public header:
+// it is found by its symbols at run time, so a Qt without them only leaves accessibility off.
+using Constructor = void (*)(void* self);
+using Notify = void (*)(void* self, QAccessibleEvent* event);
+using Instance = void* (*)();
+using Method = void (*)(void* self);
+
+// Room for the bridge's members (72 bytes in Qt 6.4) with a wide margin.
+constexpr std::size_t bridgeRoom = 512;
+constexpr char addressVariable[] = "AT_SPI_BUS_ADDRESS";
+
+bool pointedAway = false;
+void* ownBridge = nullptr;
+Notify notifyOwnBridge = nullptr;
+} // namespace
+
+void keepQtBridgeOffTheBus()
+{
+    if (!qEnvironmentVariableIsEmpty(addressVariable))
+        return;
+    qputenv(addressVariable, "unix:path=/nonexistent/accessibility-bus");
+    pointedAway = true;
+}
+
+void turnOn()
+{
+    // The bridge names roles through the platform's own bridge, which only xcb has.
+    if (ownBridge || !pointedAway || !QGuiApplication::platformName().startsWith(QLatin1String("xcb")))
+        return;
+    auto construct = reinterpret_cast<Constructor>(dlsym(RTLD_DEFAULT, "_ZN20QSpiAccessibleBridgeC1Ev"));
+    auto notify = reinterpret_cast<Notify>(dlsym(RTLD_DEFAULT, "_ZN20QSpiAccessibleBridge25notifyAccessibilityUpdateEP16QAccessibleEvent"));
+    auto platformBridge = reinterpret_cast<Instance>(dlsym(RTLD_DEFAULT, "_ZN20QSpiAccessibleBridge8instanceEv"));
+    auto nameRoles = reinterpret_cast<Method>(dlsym(RTLD_DEFAULT, "_ZN20QSpiAccessibleBridge26initializeConstantMappingsEv"));
+    if (!construct || !notify || !platformBridge || !nameRoles || !platformBridge())
+        return;
+    // Roles are named from the platform's bridge's table, which it fills only once it is on.
+    nameRoles(platformBridge());
+    // This one asks the launcher, which has just answered, for the bus's address, and makes
+    // its own connection under the name Qt's gave the one that failed.
+    qunsetenv(addressVariable);
+    QDBusConnection::disconnectFromBus(QStringLiteral("a11y"));
+    // Kept for the run, as Qt keeps its own.
+    void* bridge = ::operator new(bridgeRoom);
+    std::memset(bridge, 0, bridgeRoom);
+    construct(bridge);
+    ownBridge = bridge;
+    notifyOwnBridge = notify;
+}
+
+bool isOn() { return ownBridge != nullptr; }
+
+void announce(QAccessibleEvent* event)
+{
+    if (ownBridge)
+        notifyOwnBridge(ownBridge, event);
+}
+
+} // namespace tovrinel::QtAccessibilitySwitch
