@@ -1,5 +1,6 @@
 #include "platform/a11y/QtAccessibilitySwitch.h"
 
+#include <QAccessible>
 #include <QDBusConnection>
 #include <QGuiApplication>
 
@@ -25,6 +26,9 @@ constexpr char addressVariable[] = "AT_SPI_BUS_ADDRESS";
 bool pointedAway = false;
 void* ownBridge = nullptr;
 Notify notifyOwnBridge = nullptr;
+
+// Qt's own events (a menu shown, its items) go to the island's bridge as the island's do.
+void forward(QAccessibleEvent* event) { notifyOwnBridge(ownBridge, event); }
 } // namespace
 
 void keepQtBridgeOffTheBus()
@@ -58,6 +62,7 @@ void turnOn()
     construct(bridge);
     ownBridge = bridge;
     notifyOwnBridge = notify;
+    QAccessible::installUpdateHandler(forward);
 }
 
 bool isOn() { return ownBridge != nullptr; }

@@ -4,7 +4,10 @@
 #
 #   screen-reader.py tree                      the island's tree, one element a line:
 #                                              role|name|description|x,y,w,h|actions|selected
-#   screen-reader.py do ROLE NAME ACTION       runs the named action of the first such element
+#   screen-reader.py do ROLE NAME ACTION [N]   runs the named action of the first (or N-th,
+#                                              from 0) such element
+#   screen-reader.py menu ROLE NAME ITEM       opens the element's context menu through its
+#                                              action and runs the item's once it shows
 #   screen-reader.py listen-name NAME          prints "listening", then "announced NAME" once
 #                                              the island announces an element named NAME
 import sys
@@ -53,17 +56,39 @@ def tree():
     return 0
 
 
-def do(role, name, wanted):
+def do(role, name, wanted, nth="0"):
     app = island()
     if app is None:
         return 1
-    for element in elements(app):
-        if element.getRoleName() == role and element.name == name:
-            names = actions(element)
-            if wanted in names:
-                element.queryAction().doAction(names.index(wanted))
-                return 0
-    return 1
+    found = [e for e in elements(app) if e.getRoleName() == role and e.name == name and wanted in actions(e)]
+    if len(found) <= int(nth):
+        return 1
+    element = found[int(nth)]
+    element.queryAction().doAction(actions(element).index(wanted))
+    return 0
+
+
+def menu(role, name, item):
+    loop = GLib.MainLoop()
+    result = [1]
+
+    def shown(event):
+        if event.source is None or event.detail1 != 1:
+            return
+        for element in [event.source] + list(elements(event.source)):
+            if element.getRoleName() == "menu item" and element.name == item and "Press" in actions(element):
+                element.queryAction().doAction(actions(element).index("Press"))
+                result[0] = 0
+                loop.quit()
+                return
+
+    # A menu is a popup: no child of the application, it is found as it shows.
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
+    if do(role, name, "ShowMenu") != 0:
+        return 1
+    GLib.timeout_add_seconds(20, loop.quit)
+    loop.run()
+    return result[0]
 
 
 def listen_name(name):
@@ -89,7 +114,9 @@ if __name__ == "__main__":
     if command == "tree":
         sys.exit(tree())
     if command == "do":
-        sys.exit(do(*sys.argv[2:5]))
+        sys.exit(do(*sys.argv[2:6]))
+    if command == "menu":
+        sys.exit(menu(*sys.argv[2:5]))
     if command == "listen-name":
         sys.exit(listen_name(sys.argv[2]))
     sys.exit(2)
