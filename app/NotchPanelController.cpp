@@ -95,7 +95,6 @@ void NotchPanelController::show()
             .showMenu = [this](QPointF at) { hosting_->showMenuAt(at); },
             .parent = [this] { return QAccessible::queryAccessibleInterface(panel_.get()); },
             .served = QtAccessibilitySwitch::isOn,
-            .announce = QtAccessibilitySwitch::announce,
         });
 
     modelObserver_ = model_.objectWillChange.subscribe([this] {

@@ -245,14 +245,16 @@ View NotchView::musicTab() const
             readable(ui::text(artist).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1), artist),
         });
     IslandModel* model = &model_;
+    //: A screen reader's name of the music tab's middle button while the track plays.
+    const QString pause = translate("NotchView", "Pause");
+    //: A screen reader's name of the music tab's middle button while nothing plays.
+    const QString play = translate("NotchView", "Play");
     const View controls = ui::hstack(VerticalAlignment::center, 6,
         {
             //: A screen reader's name of the music tab's first button.
             controlButton(QStringLiteral("backward.fill"), translate("NotchView", "Previous track"), [model] { model->previous(); }),
-            //: A screen reader's name of the music tab's middle button, while nothing plays
-            //: ("Play") and while the track plays ("Pause").
-            media.isPlaying ? controlButton(QStringLiteral("pause.fill"), translate("NotchView", "Pause"), [model] { model->togglePlayPause(); })
-                            : controlButton(QStringLiteral("play.fill"), translate("NotchView", "Play"), [model] { model->togglePlayPause(); }),
+            controlButton(media.isPlaying ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), media.isPlaying ? pause : play,
+                [model] { model->togglePlayPause(); }),
             //: A screen reader's name of the music tab's last button.
             controlButton(QStringLiteral("forward.fill"), translate("NotchView", "Next track"), [model] { model->next(); }),
         });
@@ -327,6 +329,8 @@ View NotchView::metricCard(const QString& title, const QString& value, const QSt
 
 View NotchView::calendarTab() const
 {
+    //: The calendar tab's note under the date and time: no calendar is connected yet;
+    //: one may be in a later version. It wraps onto a second line when it must.
     const QString note = translate("NotchView", "Connect Calendar later for events");
     const View tile = ui::layeredStack(Alignment::center,
         {
@@ -337,8 +341,6 @@ View NotchView::calendarTab() const
         {
             readable(ui::text(qt(model_.calendarTitle())).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1), qt(model_.calendarTitle())),
             readable(ui::text(qt(model_.calendarSubtitle())).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1), qt(model_.calendarSubtitle())),
-            //: The calendar tab's note under the date and time: no calendar is connected yet;
-            //: one may be in a later version. It wraps onto a second line when it must.
             readable(ui::text(note).font(Font::system(10)).foregroundStyle(white(0.35)), note),
         });
     return ui::hstack(VerticalAlignment::center, 12, { tile, column, ui::spacer(0) });

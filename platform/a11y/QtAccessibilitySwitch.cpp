@@ -16,8 +16,7 @@ namespace {
 // it is found by its symbols at run time, so a Qt without them only leaves accessibility off.
 using Constructor = void (*)(void* self);
 using Notify = void (*)(void* self, QAccessibleEvent* event);
-using Instance = void* (*)();
-using Method = void (*)(void* self);
+using Instance = QObject* (*)();
 
 // Room for the bridge's members (72 bytes in Qt 6.4) with a wide margin.
 constexpr std::size_t bridgeRoom = 512;
@@ -27,7 +26,7 @@ bool pointedAway = false;
 void* ownBridge = nullptr;
 Notify notifyOwnBridge = nullptr;
 
-// Qt's own events (a menu shown, its items) go to the island's bridge as the island's do.
+// Every accessibility event, Qt's (a menu shown) and the island's, goes to the island's bridge.
 void forward(QAccessibleEvent* event) { notifyOwnBridge(ownBridge, event); }
 } // namespace
 
@@ -47,11 +46,12 @@ void turnOn()
     auto construct = reinterpret_cast<Constructor>(dlsym(RTLD_DEFAULT, "_ZN20QSpiAccessibleBridgeC1Ev"));
     auto notify = reinterpret_cast<Notify>(dlsym(RTLD_DEFAULT, "_ZN20QSpiAccessibleBridge25notifyAccessibilityUpdateEP16QAccessibleEvent"));
     auto platformBridge = reinterpret_cast<Instance>(dlsym(RTLD_DEFAULT, "_ZN20QSpiAccessibleBridge8instanceEv"));
-    auto nameRoles = reinterpret_cast<Method>(dlsym(RTLD_DEFAULT, "_ZN20QSpiAccessibleBridge26initializeConstantMappingsEv"));
-    if (!construct || !notify || !platformBridge || !nameRoles || !platformBridge())
+    if (!construct || !notify || !platformBridge || !platformBridge())
         return;
-    // Roles are named from the platform's bridge's table, which it fills only once it is on.
-    nameRoles(platformBridge());
+    // Qt's own, switched on where it cannot reach the bus: Qt then makes its accessibility
+    // events (which the handler below hands to the island's bridge) and names the roles from
+    // its table, which it fills once on.
+    QMetaObject::invokeMethod(platformBridge(), "enabledChanged", Q_ARG(bool, true));
     // This one asks the launcher, which has just answered, for the bus's address, and makes
     // its own connection under the name Qt's gave the one that failed.
     qunsetenv(addressVariable);
@@ -66,11 +66,5 @@ void turnOn()
 }
 
 bool isOn() { return ownBridge != nullptr; }
-
-void announce(QAccessibleEvent* event)
-{
-    if (ownBridge)
-        notifyOwnBridge(ownBridge, event);
-}
 
 } // namespace tovrinel::QtAccessibilitySwitch

@@ -1,7 +1,5 @@
 #pragma once
 
-class QAccessibleEvent;
-
 namespace tovrinel::QtAccessibilitySwitch {
 
 // Qt's own AT-SPI bridge, made when the first window shows, asks the session bus and the
@@ -18,8 +16,5 @@ void keepQtBridgeOffTheBus();
 // there. Once on, it stays on.
 void turnOn();
 bool isOn();
-
-// Delivers an accessibility event to the island's bridge, once there is one.
-void announce(QAccessibleEvent* event);
 
 } // namespace tovrinel::QtAccessibilitySwitch

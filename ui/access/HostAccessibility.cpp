@@ -120,23 +120,23 @@ void HostAccessibility::announceChanges()
         QAccessibleInterface* iface = element(item.identity);
         if (before == announced_.end()) {
             QAccessibleEvent created(iface, QAccessible::ObjectCreated);
-            surface_.announce(&created);
+            QAccessible::updateAccessibility(&created);
             continue;
         }
         if (before->element.name != item.element.name) {
             QAccessibleEvent named(iface, QAccessible::NameChanged);
-            surface_.announce(&named);
+            QAccessible::updateAccessibility(&named);
         }
         if (before->element.description != item.element.description) {
             QAccessibleEvent described(iface, QAccessible::DescriptionChanged);
-            surface_.announce(&described);
+            QAccessible::updateAccessibility(&described);
         }
         if (before->element.selected != item.element.selected || before->element.role != item.element.role) {
             QAccessible::State changed;
             changed.selected = before->element.selected != item.element.selected;
             changed.expanded = before->element.role != item.element.role;
             QAccessibleStateChangeEvent stateChanged(iface, changed);
-            surface_.announce(&stateChanged);
+            QAccessible::updateAccessibility(&stateChanged);
         }
     }
     // Interfaces of places that hold no element any more are dropped.

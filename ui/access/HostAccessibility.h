@@ -34,9 +34,8 @@ public:
         std::function<void(QPointF)> showMenu;
         // The interface above the surface's; none for the top of the tree.
         std::function<QAccessibleInterface*()> parent;
-        // Whether a bridge serves the surface, and hands it an event.
+        // Whether a bridge serves the surface: changes are announced from then on.
         std::function<bool()> served;
-        std::function<void(QAccessibleEvent*)> announce;
     };
 
     HostAccessibility(ViewHost& host, Surface surface);
