@@ -86,8 +86,10 @@ def menu(role, name, item):
     pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
     if do(role, name, "ShowMenu") != 0:
         return 1
-    GLib.timeout_add_seconds(20, loop.quit)
-    loop.run()
+    # The menu may have shown, and been used, while the action's call was out.
+    if result[0] != 0:
+        GLib.timeout_add_seconds(20, loop.quit)
+        loop.run()
     return result[0]
 
 
