@@ -45,6 +45,9 @@ HostAccessibility::~HostAccessibility()
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (all.empty())
         QAccessible::removeFactory(surfaceFactory);
+    // The surface's interface reads this; its object may outlive it.
+    if (QAccessibleInterface* surface = QAccessible::queryAccessibleInterface(surface_.object); dynamic_cast<SurfaceInterface*>(surface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(surface));
 }
 
 HostAccessibility* HostAccessibility::forObject(QObject* object)
