@@ -1,6 +1,7 @@
 #include "app/NotchPanelController.h"
 
 #include "core/model/PanelPlacement.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
 
 #include <QCoreApplication>
 
@@ -45,6 +46,23 @@ void NotchPanelController::show()
             // make one placement, on a later turn.
             .screensChanged = [this] { queuedPlacement_.request(); },
             .secondaryClicked = [this](QPointF at) { openMenu(at); },
+        });
+    serveScreenReaders();
+}
+
+void NotchPanelController::serveScreenReaders()
+{
+    auto anchor = surface_->accessibleAnchor();
+    if (!anchor)
+        return;
+    accessibility_ = std::make_unique<ui::HostAccessibility>(host_,
+        ui::HostAccessibility::Surface {
+            .object = anchor->object,
+            .window = std::move(anchor->window),
+            .origin = std::move(anchor->origin),
+            .showMenu = [this](QPointF at) { openMenu(at); },
+            .parent = std::move(anchor->parent),
+            .served = QtAccessibilitySwitch::isOn,
         });
 }
 

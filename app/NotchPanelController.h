@@ -5,6 +5,7 @@
 #include "core/model/IslandModel.h"
 #include "core/support/CoalescedCall.h"
 #include "platform/LinuxPorts.h"
+#include "ui/access/HostAccessibility.h"
 #include "ui/host/ViewHost.h"
 #include "views/NotchView.h"
 
@@ -35,6 +36,7 @@ private:
     void modelWillChange();
     void screensChanged();
     void openMenu(QPointF at);
+    void serveScreenReaders();
     static void writePlacement(const Rect& frame, double screenMidX);
 
     LinuxPorts platform_;
@@ -46,6 +48,7 @@ private:
     NotchView view_;
     ui::ViewHost host_;
     PanelMenu menu_;
+    std::unique_ptr<ui::HostAccessibility> accessibility_; // the view tree for screen readers
     int modelObserver_ = 0;
     CoalescedCall queuedRebuild_ { platform_.scheduler(), [this] { host_.rebuildIfNeeded(); } };
     CoalescedCall queuedPlacement_ { platform_.scheduler(), [this] { screensChanged(); } };

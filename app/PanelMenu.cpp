@@ -2,6 +2,7 @@
 
 #include "ui/paint/Shape.h"
 
+#include <QAccessibleActionInterface>
 #include <QPainter>
 
 #include <algorithm>
@@ -55,11 +56,18 @@ ui::View PanelMenu::body() const
                                    .frame(std::nullopt, rowHeight)
                                    .background(Shape::roundedRectangle(5).fill(lit ? QColor(0x2f, 0x6f, 0xeb) : QColor(Qt::transparent)))
                                    .contentShape(Shape::rectangle());
-        rows.push_back(ui::button(label, [this, action = items_[i].action] {
+        const auto run = [this, action = items_[i].action] {
             const_cast<PanelMenu*>(this)->close();
             if (action)
                 action();
-        }).onHover([this, i](bool inside) {
+        };
+        rows.push_back(ui::button(label, run)
+                           .accessibility({
+                               .role = QAccessible::MenuItem,
+                               .name = items_[i].title,
+                               .actions = { { QAccessibleActionInterface::pressAction(), items_[i].title, run } },
+                           })
+                           .onHover([this, i](bool inside) {
             auto* self = const_cast<PanelMenu*>(this);
             if (inside)
                 self->lit_ = i;

@@ -6,6 +6,11 @@
 #include <QPointF>
 
 #include <functional>
+#include <optional>
+
+class QAccessibleInterface;
+class QObject;
+class QWindow;
 
 namespace tovrinel {
 
@@ -55,6 +60,17 @@ public:
     virtual void modelWillChange() {}
     // The menu opened, closed or changed what it draws.
     virtual void menuChanged() = 0;
+
+    // Where a screen reader finds the panel: the object its accessibility tree hangs from,
+    // its window, where the canvas's top leading corner is on screen, and the interface above
+    // it. None where the surface has no such object yet.
+    struct AccessibleAnchor {
+        QObject* object = nullptr;
+        std::function<QWindow*()> window;
+        std::function<QPointF()> origin;
+        std::function<QAccessibleInterface*()> parent;
+    };
+    virtual std::optional<AccessibleAnchor> accessibleAnchor() { return std::nullopt; }
 };
 
 } // namespace tovrinel

@@ -5,7 +5,7 @@
 #include "app/wayland/WaylandSurface.h"
 #include "app/x11/X11Surface.h"
 #include "core/model/DisplayTexts.h"
-#include "platform/dbus/BusGreeting.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDisplayClaim.h"
 #include "platform/x11/X11ScreenClaim.h"
@@ -78,22 +78,9 @@ int switchAutostart(bool on)
     return 0;
 }
 
-// Qt's accessibility bridge connects to the session bus with a call that blocks until the
-// bus greets it, so a bus that accepts connections and never answers would hold the island's
-// start for 25 s. Such a bus serves no assistive technology either: the bridge is then
-// pointed at an address where nothing listens, and gives up at once. A bus that answers,
-// or none at all, is left to Qt. True when the bridge is to be pointed away.
-bool sessionBusIsSilent()
-{
-    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
-        return false;
-    return BusGreeting::sessionBusAnswers(std::chrono::milliseconds(300)) == false;
-}
-
 // What start-up waits for from other processes, and what the first refresh would read for
 // the first time, made on a thread of its own while Qt starts.
 struct SideStart {
-    bool silentBus = false;
     std::optional<X11ScreenClaim> claim;               // on X11: one island per screen
     std::shared_ptr<DesktopEntryIndex> applications;   // on X11: read once already
 };
@@ -103,7 +90,6 @@ SideStart startOnTheSide(bool onX11)
     SideStart started;
     if (onX11)
         started.claim = X11ScreenClaim::claim("TOVRINEL");
-    started.silentBus = sessionBusIsSilent();
     // ICU reads its locale and zone data the first time a date is formatted.
     DisplayTexts::DateFormatter(DisplayTexts::calendarDate).format(std::chrono::system_clock::now());
     if (onX11) {
@@ -193,8 +179,8 @@ int main(int argc, char** argv)
     QApplication app(qtArgc, qtArgv);
     qInstallMessageHandler(tovrinel::qtOutput);
     tovrinel::SideStart started = side.get();
-    if (started.silentBus)
-        qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/accessibility-bus");
+    // Qt's own accessibility bridge would wait on a silent bus: the island's serves instead.
+    tovrinel::QtAccessibilitySwitch::keepQtBridgeOffTheBus();
     const std::optional<tovrinel::X11ScreenClaim>& claim = started.claim;
     if (claim && claim->result() == tovrinel::X11ScreenClaim::Result::heldByAnother) {
         const char* display = std::getenv("DISPLAY");

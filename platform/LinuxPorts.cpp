@@ -1,6 +1,7 @@
 #include "platform/LinuxPorts.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,7 +25,20 @@ int artworkPixels()
 } // namespace
 
 LinuxPorts::LinuxPorts(HeadStart start)
-    : bus_({ [this](const QDBusConnection& connection) { players_.attach(connection); }, [this] { players_.detach(); } })
+    : accessibility_([](bool enabled) {
+        if (enabled)
+            QtAccessibilitySwitch::turnOn();
+    })
+    , bus_({
+          [this](const QDBusConnection& connection) {
+              players_.attach(connection);
+              accessibility_.attach(connection);
+          },
+          [this] {
+              players_.detach();
+              accessibility_.detach();
+          },
+      })
     , windows_(std::move(start.x11), std::move(start.applications))
     , playerApplications_(players_)
     , registry_({ windows_, playerApplications_ })

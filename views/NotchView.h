@@ -56,7 +56,7 @@ private:
     ui::View tabContent() const;
     ui::View musicTab() const;
     ui::View artworkTile() const;
-    ui::View controlButton(const QString& symbol, std::function<void()> action) const;
+    ui::View controlButton(const QString& symbol, const QString& name, std::function<void()> action) const;
     ui::View systemTab() const;
     ui::View metricCard(const QString& title, const QString& value, const QString& symbol) const;
     ui::View calendarTab() const;
@@ -69,6 +69,9 @@ private:
     ui::View collapsedHoverRegion(const Values& values) const;
     ui::View expandedLayer(const Values& values) const;
     std::function<void(bool)> islandHoverHandler() const;
+    // The island to a screen reader: a button that opens it, a group that closes it.
+    ui::AccessibleElement islandElement(bool expanded) const;
+    ui::AccessibleAction press(std::function<void()> action) const;
 
     IslandModel& model_;
     ApplicationRegistry& registry_;

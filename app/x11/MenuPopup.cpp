@@ -1,6 +1,9 @@
 #include "app/x11/MenuPopup.h"
 
 #include "app/PanelMenu.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
+
+#include <QAccessible>
 
 #include <QPainterPath>
 
@@ -9,6 +12,15 @@ namespace tovrinel {
 MenuPopup::MenuPopup(PanelMenu& menu, QPoint topLeft, bool shaped, std::function<void()> closed)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::X11BypassWindowManagerHint)
     , view_(menu.host(), this)
+    , accessibility_(menu.host(),
+          ui::HostAccessibility::Surface {
+              .object = &view_,
+              .window = [this] { return windowHandle(); },
+              .origin = [this] { return QPointF(view_.mapToGlobal(QPoint(0, 0))); },
+              .showMenu = {},
+              .parent = [this] { return QAccessible::queryAccessibleInterface(this); },
+              .served = QtAccessibilitySwitch::isOn,
+          })
     , closed_(std::move(closed))
 {
     setAttribute(Qt::WA_TranslucentBackground);

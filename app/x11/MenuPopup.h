@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/x11/HostingView.h"
+#include "ui/access/HostAccessibility.h"
 
 #include <QWidget>
 
@@ -24,6 +25,7 @@ protected:
 
 private:
     HostingView view_;
+    ui::HostAccessibility accessibility_; // its rows, found by a screen reader as it shows
     std::function<void()> closed_;
 };
 

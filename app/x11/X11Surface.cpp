@@ -12,6 +12,7 @@
 #include "platform/x11/X11PanelWindow.h"
 #include "platform/x11/X11RootGeometry.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -218,6 +219,16 @@ void X11Surface::menuChanged()
     } else if (popup_) {
         popup_->update();
     }
+}
+
+std::optional<PanelSurface::AccessibleAnchor> X11Surface::accessibleAnchor()
+{
+    return AccessibleAnchor {
+        .object = hosting_,
+        .window = [this] { return panel_->windowHandle(); },
+        .origin = [this] { return QPointF(hosting_->mapToGlobal(QPoint(0, 0))); },
+        .parent = [this] { return QAccessible::queryAccessibleInterface(panel_.get()); },
+    };
 }
 
 void X11Surface::menuClosed()

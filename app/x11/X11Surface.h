@@ -38,6 +38,7 @@ public:
     void pointerSensitiveRegionChanged() override;
     void modelWillChange() override;
     void menuChanged() override;
+    std::optional<AccessibleAnchor> accessibleAnchor() override;
 
 private:
     // The steps of show(), in the order the window needs them.

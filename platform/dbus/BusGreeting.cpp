@@ -1,11 +1,9 @@
 #include "platform/dbus/BusGreeting.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -44,27 +42,6 @@ std::string authenticationRequest()
     }
     request += "\r\n";
     return request;
-}
-
-std::optional<bool> sessionBusAnswers(std::chrono::milliseconds patience)
-{
-    const auto address = BusAddress::session();
-    const int fd = address ? connectedSocket(*address) : -1;
-    if (fd < 0)
-        return std::nullopt;
-    const std::string request = authenticationRequest();
-    bool answered = false;
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-        pollfd readable { fd, POLLIN, 0 };
-        int ready;
-        do
-            ready = ::poll(&readable, 1, int(patience.count()));
-        while (ready < 0 && errno == EINTR);
-        char byte;
-        answered = ready > 0 && ::recv(fd, &byte, 1, MSG_PEEK) > 0;
-    }
-    ::close(fd);
-    return answered;
 }
 
 } // namespace tovrinel::BusGreeting

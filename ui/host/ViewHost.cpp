@@ -62,6 +62,7 @@ void ViewHost::rebuildIfNeeded()
         return;
     dirty_ = false;
     tree_ = std::make_unique<ViewTree>(build_(), canvas_, &caches_);
+    snapshot_.reset();
 
     // The new tree takes over the hover state without telling anyone: a handler that appeared
     // under a resting pointer counts as entered, one that went away is forgotten. Reporting
@@ -74,6 +75,15 @@ void ViewHost::rebuildIfNeeded()
         if (owner_.pointerSensitiveRegionChanged)
             owner_.pointerSensitiveRegionChanged(region_);
     }
+    call(rebuilt_);
+}
+
+const AccessibleSnapshot& ViewHost::accessibleSnapshot()
+{
+    rebuildIfNeeded();
+    if (!snapshot_)
+        snapshot_.emplace(*tree_);
+    return *snapshot_;
 }
 
 void ViewHost::paint(QPainter& painter)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/access/AccessibleSnapshot.h"
 #include "ui/paint/RenderCaches.h"
 #include "ui/node/View.h"
 #include "ui/host/ViewTree.h"
@@ -64,6 +65,11 @@ public:
     QRegion pointerSensitivePixels(double pixelsPerPoint);
     const RenderCaches& caches() const { return caches_; }
 
+    // The accessibility tree of the current view tree, made once per tree, when first asked.
+    const AccessibleSnapshot& accessibleSnapshot();
+    // Told after each rebuild of the tree (for announcing what changed).
+    void onRebuilt(std::function<void()> rebuilt) { rebuilt_ = std::move(rebuilt); }
+
 private:
     // The hover handlers over the pointer's position in the current tree.
     std::vector<std::uint64_t> hoveredHandlers() const;
@@ -80,6 +86,8 @@ private:
     std::unique_ptr<ViewTree> tree_;
     bool dirty_ = true;
     QRegion region_;
+    std::optional<AccessibleSnapshot> snapshot_;
+    std::function<void()> rebuilt_;
 
     std::optional<QPointF> pointer_;
     std::vector<std::uint64_t> hovered_; // hover handlers last told true

@@ -1,6 +1,7 @@
 #include "ui/node/View.h"
 
 #include "ui/node/EnvironmentModifier.h"
+#include "ui/access/Accessibility.h"
 #include "ui/input/Button.h"
 #include "ui/layout/FlexibleFrame.h"
 #include "ui/layout/Spacer.h"
@@ -105,6 +106,8 @@ View View::onHover(std::function<void(bool)> handler) const { return make<HoverH
 View View::onTap(std::function<void()> action) const { return make<TapHandler>(*this, std::move(action)); }
 
 View View::contextMenu(std::vector<MenuItem> items) const { return make<ContextMenu>(*this, std::move(items)); }
+
+View View::accessibility(AccessibleElement element) const { return make<Accessibility>(*this, std::move(element)); }
 
 View layeredStack(Alignment alignment, std::vector<View> layers) { return make<LayeredStack>(alignment, std::move(layers)); }
 

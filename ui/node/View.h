@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/access/AccessibleElement.h"
 #include "ui/input/MenuItem.h"
 #include "ui/layout/Alignment.h"
 #include "ui/layout/EdgeInsets.h"
@@ -73,6 +74,10 @@ public:
     View onTap(std::function<void()> action) const;
     // A secondary click within the pointer-sensitive area opens a menu of the items.
     View contextMenu(std::vector<MenuItem> items) const;
+
+    // Accessibility: the content is this element to a screen reader; the elements inside it
+    // are its children.
+    View accessibility(AccessibleElement element) const;
 
 private:
     std::shared_ptr<const ViewNode> node_;
