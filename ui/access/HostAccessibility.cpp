@@ -34,6 +34,10 @@ HostAccessibility::HostAccessibility(ViewHost& host, Surface surface)
         QAccessible::installFactory(surfaceFactory);
     hosts().push_back(this);
     host_.onRebuilt([this] { treeRebuilt(); });
+    // Qt may have made the object's plain interface already (its window was shown first):
+    // dropped, the next question goes to the factory.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(surface_.object); made && !dynamic_cast<SurfaceInterface*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 HostAccessibility::~HostAccessibility()
