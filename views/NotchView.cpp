@@ -208,11 +208,11 @@ View NotchView::artworkTile() const
 {
     const ImagePtr& artwork = model_.media().artwork;
     const QImage picture = toQImage(artwork);
-    // A cover that is not square covers the tile and reaches past it on its longer side; the
-    // rounded clip follows the scaled picture, not the tile.
+    // A cover that is not square fills the tile and is cut to it, so it never reaches the
+    // title or the pills nor takes their clicks.
     const View content = picture.isNull()
         ? ui::symbolImage(QStringLiteral("music.note")).foregroundStyle(white(0.35))
-        : ui::image(picture, imageKey(artwork), ui::ContentMode::fill).clipShape(rounded(10));
+        : ui::image(picture, imageKey(artwork), ui::ContentMode::fill).frame(52, 52).clipShape(rounded(10));
     return rounded(10).fill(grey(0.12)).frame(52, 52).overlay(content);
 }
 
@@ -223,7 +223,9 @@ View NotchView::controlButton(const QString& symbol, std::function<void()> actio
                            .foregroundStyle(grey(0.96))
                            .frame(28, 28)
                            .background(ui::color(white(0.08)))
-                           .clipShape(rounded(8));
+                           .clipShape(rounded(8))
+                           // The whole square takes the click, its rounded corners too.
+                           .contentShape(Shape::rectangle());
     return ui::button(label, std::move(action));
 }
 

@@ -1,6 +1,8 @@
 // The expanded island: where the tab bar and each tab lay their parts out, and what a click does.
 #include "tests/views/OpenIsland.h"
 
+#include "core/ports/PlayerScripts.h"
+
 #include "ui/host/HostingView.h"
 #include "ui/input/Button.h"
 #include "ui/layout/FlexibleFrame.h"
@@ -220,24 +222,53 @@ TEST(ExpandedIsland, MusicTabShowsTheSnapshotOrItsPlaceholders)
     }
 }
 
-TEST(ExpandedIsland, AWideCoverCoversTheTileAndItsRoundedClipFollowsTheScaledPicture)
+TEST(ExpandedIsland, ACoverThatIsNotSquareFillsTheTileAndStaysInIt)
+{
+    // The tile spans x 12 to 64 and y 58 to 110; the Music pill ends at y 50.
+    const QRectF tile(12, 58, 52, 52);
+    for (const QSize cover : { QSize(300, 150), QSize(150, 300) }) {
+        SCOPED_TRACE(cover.width() > cover.height() ? "wide" : "tall");
+        OpenIsland island;
+        island.playing("Song", "Band", true, cover.width(), cover.height());
+        HostedIsland hosted(island);
+        const auto tree = island.tree();
+        ASSERT_EQ(nodesOf<ui::ImageView>(tree->root()).size(), 1u);
+        const QImage picture = tree->render(2);
+        const auto light = [&](QPointF p) {
+            const QRgb pixel = picture.pixel(int(p.x() * 2), int(p.y() * 2));
+            return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+        };
+        EXPECT_GT(light(tile.center()), 100) << "drawn in the tile";
+        EXPECT_GT(light(tile.topLeft() + QPointF(3, 3)) + light(tile.bottomRight() - QPointF(3, 3)), 100) << "to its edges";
+        EXPECT_LT(light(tile.topLeft() + QPointF(0.5, 0.5)), 20) << "its corners cut round";
+        // Beside and above the tile only the island's black.
+        EXPECT_LT(light(QPointF(tile.right() + 6, tile.center().y())), 20);
+        EXPECT_LT(light(QPointF(tile.center().x(), tile.top() - 4)), 20);
+        EXPECT_LT(light(QPointF(tile.center().x(), tile.bottom() + 4)), 20);
+
+        // Where a tall picture would have reached, the Music pill still takes its click.
+        const int reads = island.platform.registry.listReads;
+        hosted.click(QPointF(tile.center().x(), 44));
+        EXPECT_GT(island.platform.registry.listReads, reads) << "the pill's click refreshed";
+    }
+}
+
+TEST(ExpandedIsland, TheTransportButtonsTakeClicksInTheirWholeSquare)
 {
     OpenIsland island;
-    island.playing("Song", "Band", true, 300, 150);
+    island.playing("Song", "Band", true);
+    HostedIsland hosted(island);
     const auto tree = island.tree();
-    const std::vector<const ui::LayoutNode*> images = nodesOf<ui::ImageView>(tree->root());
-    ASSERT_EQ(images.size(), 1u);
-    const QRectF cover = images.front()->frame;
-    EXPECT_DOUBLE_EQ(cover.height(), 52);
-    EXPECT_DOUBLE_EQ(cover.width(), 104);
-    const QPointF tileCentre(12 + 26, cover.center().y());
-    EXPECT_NEAR(cover.center().x(), tileCentre.x(), 1e-9) << "centred on the tile";
-
-    // Drawn past the tile on both ends, with the corners of the picture's own bounds cut round.
-    const QImage picture = tree->render(2);
-    const auto at = [&](double x, double y) { return picture.pixel(int(x * 2), int(y * 2)); };
-    EXPECT_GT(qBlue(at(tileCentre.x() + 40, cover.center().y() + 20)) + qRed(at(tileCentre.x() + 40, cover.center().y() + 20)), 100);
-    EXPECT_LT(qRed(at(cover.right() - 0.5, cover.top() + 0.5)) + qBlue(at(cover.right() - 0.5, cover.top() + 0.5)), 10);
+    std::vector<const ui::LayoutNode*> buttons = nodesOf<ui::Button>(tree->root());
+    ASSERT_EQ(buttons.size(), 7u);
+    const QRectF playPause = buttons[5]->frame;
+    EXPECT_EQ(playPause.size(), QSizeF(28, 28));
+    for (const QPointF corner : { playPause.topLeft() + QPointF(0.5, 0.5), playPause.bottomRight() - QPointF(0.5, 0.5) }) {
+        island.platform.scripts.executed.clear();
+        hosted.click(corner);
+        const auto& executed = island.platform.scripts.executed;
+        EXPECT_NE(std::find(executed.begin(), executed.end(), PlayerScripts::musicPlayPause), executed.end()) << corner.x() << "," << corner.y();
+    }
 }
 
 TEST(ExpandedIsland, SystemCardsShareTheRowEquallyAndShowTheTextsWithoutTheirLabels)
