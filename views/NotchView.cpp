@@ -4,6 +4,7 @@
 #include "ui/paint/Shape.h"
 #include "views/CoreImage.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tovrinel {
@@ -201,7 +202,33 @@ View NotchView::musicTab() const
             controlButton(media.isPlaying ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), [model] { model->togglePlayPause(); }),
             controlButton(QStringLiteral("forward.fill"), [model] { model->next(); }),
         });
-    return ui::hstack(VerticalAlignment::center, 12, { artworkTile(), column, ui::spacer(4), controls });
+    // A click on the artwork brings the player forward.
+    const View row = ui::hstack(VerticalAlignment::center, 12, { ui::button(artworkTile(), [model] { model->raisePlayer(); }), column, ui::spacer(4), controls });
+    if (!media.progress)
+        return row;
+    return ui::vstack(HorizontalAlignment::leading, progressGap, { row, progressRow(*media.progress) });
+}
+
+View NotchView::progressRow(const MediaProgress& progress) const
+{
+    const double fraction = progress.length > 0 ? std::clamp(progress.elapsed / progress.length, 0.0, 1.0) : 0;
+    const Shape capsule = Shape::capsule(CornerStyle::continuous);
+    View bar = ui::layeredStack(Alignment::leading,
+        {
+            capsule.fill(white(0.15)).frame(progressBarWidth, 3),
+            capsule.fill(white(0.7)).frame(progressBarWidth * fraction, 3),
+        })
+                   .frame(progressBarWidth, progressRowHeight, Alignment::leading);
+    // The whole height of the row takes the click, so a thin bar is not hard to hit.
+    if (progress.canSeek)
+        bar = bar.contentShape(Shape::rectangle()).onTapAt([model = &model_](QPointF at) { model->seek(at.x() / progressBarWidth); });
+    const auto time = [](double seconds, Alignment alignment) {
+        return ui::text(qt(DisplayTexts::trackTime(seconds))).frame(progressTimeWidth, progressRowHeight, alignment);
+    };
+    return ui::hstack(VerticalAlignment::center, progressSpacing, { time(progress.elapsed, Alignment::leading), bar, time(progress.length, Alignment::trailing) })
+        .font(Font::system(10))
+        .foregroundStyle(grey(0.55))
+        .lineLimit(1);
 }
 
 View NotchView::artworkTile() const

@@ -47,6 +47,14 @@ public:
     // The expanded layer's content, alone: tab bar and the selected tab.
     ui::View expandedBody() const;
 
+    // The music tab's progress row, under its first row: the elapsed time, the bar and the
+    // length, across the content's width.
+    static constexpr double progressGap = 8;
+    static constexpr double progressRowHeight = 14;
+    static constexpr double progressTimeWidth = 40;
+    static constexpr double progressSpacing = 6;
+    static constexpr double progressBarWidth = canvasWidth - 24 - 2 * (progressTimeWidth + progressSpacing);
+
     // What the system cards show of a model text: the text with every "<label>  " removed.
     static std::string metricValue(const std::string& text, const std::string& label);
 
@@ -56,6 +64,7 @@ private:
     ui::View tabContent() const;
     ui::View musicTab() const;
     ui::View artworkTile() const;
+    ui::View progressRow(const MediaProgress& progress) const;
     ui::View controlButton(const QString& symbol, std::function<void()> action) const;
     ui::View systemTab() const;
     ui::View metricCard(const QString& title, const QString& value, const QString& symbol) const;

@@ -135,6 +135,17 @@ void IslandModel::previous()
     afterTransport();
 }
 
+void IslandModel::seek(double fraction)
+{
+    const auto& progress = media().progress;
+    if (!progress || !progress->canSeek || !(fraction >= 0))
+        return;
+    mediaService_.sendSetPosition(std::min(fraction, 1.0) * progress->length);
+    afterTransport();
+}
+
+void IslandModel::raisePlayer() { mediaService_.sendActivate(); }
+
 void IslandModel::afterTransport()
 {
     ports_.scheduler.runAfter(transportRefreshDelay, [model = anchor_.handle()] {

@@ -57,6 +57,10 @@ public:
     void togglePlayPause();
     void next();
     void previous();
+    // Moves the track to this fraction of its length, when its player can seek.
+    void seek(double fraction);
+    // Brings the player the music tab shows to the front.
+    void raisePlayer();
 
     const SpringSimulator& widthSpring() const { return widthSpring_; }
     const SpringSimulator& heightSpring() const { return heightSpring_; }

@@ -19,16 +19,24 @@ MediaService::MediaService(ApplicationRegistry& registry, ScriptRunner& scripts,
 MediaSnapshot MediaService::snapshot()
 {
     if (isMusicRunning()) {
-        if (auto media = parse(run(PlayerScripts::musicStatus))) {
+        if (auto media = status(PlayerScripts::musicStatus, PlayerScripts::musicProgress)) {
             media->artwork = fetchMusicArtwork();
             return *media;
         }
     }
     if (isSpotifyRunning()) {
-        if (auto media = parse(run(PlayerScripts::spotifyStatus)))
+        if (auto media = status(PlayerScripts::spotifyStatus, PlayerScripts::spotifyProgress))
             return *media;
     }
     return {};
+}
+
+std::optional<MediaSnapshot> MediaService::status(std::string_view statusScript, std::string_view progressScript)
+{
+    auto media = parse(run(statusScript));
+    if (media)
+        media->progress = parseProgress(run(progressScript));
+    return media;
 }
 
 bool MediaService::isMusicRunning() { return isRunning(musicBundleIdentifier); }
@@ -82,6 +90,26 @@ std::optional<MediaSnapshot> MediaService::parse(const std::optional<std::string
     return media;
 }
 
+std::optional<MediaProgress> MediaService::parseProgress(const std::optional<std::string>& reply)
+{
+    if (!reply)
+        return std::nullopt;
+    std::string_view rest = *reply;
+    std::string_view pieces[3];
+    for (auto& piece : pieces) {
+        const auto bar = rest.find('|');
+        if (bar == std::string_view::npos)
+            return std::nullopt;
+        piece = rest.substr(0, bar);
+        rest.remove_prefix(bar + 1);
+    }
+    const auto elapsed = StatusReply::decodeSeconds(pieces[0]);
+    const auto length = StatusReply::decodeSeconds(pieces[1]);
+    if (!elapsed || !length || *length <= 0)
+        return std::nullopt;
+    return MediaProgress { std::min(*elapsed, *length), *length, pieces[2] == "true" };
+}
+
 ImagePtr MediaService::fetchMusicArtwork()
 {
     auto reply = scripts_.execute(PlayerScripts::musicArtwork);
@@ -101,5 +129,12 @@ void MediaService::send(std::string_view musicScript, std::string_view spotifySc
 void MediaService::sendPlayPause() { send(PlayerScripts::musicPlayPause, PlayerScripts::spotifyPlayPause); }
 void MediaService::sendNextTrack() { send(PlayerScripts::musicNextTrack, PlayerScripts::spotifyNextTrack); }
 void MediaService::sendPreviousTrack() { send(PlayerScripts::musicPreviousTrack, PlayerScripts::spotifyPreviousTrack); }
+void MediaService::sendActivate() { send(PlayerScripts::musicActivate, PlayerScripts::spotifyActivate); }
+
+void MediaService::sendSetPosition(double seconds)
+{
+    const std::string position = StatusReply::encodeSeconds(seconds);
+    send(std::string(PlayerScripts::musicSetPosition) + position, std::string(PlayerScripts::spotifySetPosition) + position);
+}
 
 } // namespace tovrinel

@@ -23,11 +23,16 @@ public:
     bool isSpotifyRunning();
     std::optional<std::string> run(std::string_view source);
     static std::optional<MediaSnapshot> parse(const std::optional<std::string>& reply);
+    static std::optional<MediaProgress> parseProgress(const std::optional<std::string>& reply);
     ImagePtr fetchMusicArtwork();
 
     void sendPlayPause();
     void sendNextTrack();
     void sendPreviousTrack();
+    // Moves the track to the position, in seconds.
+    void sendSetPosition(double seconds);
+    // Brings the player to the front.
+    void sendActivate();
 
     static constexpr std::string_view musicBundleIdentifier = "com.apple.Music";
     static constexpr std::string_view spotifyBundleIdentifier = "com.spotify.client";
@@ -35,6 +40,8 @@ public:
 private:
     bool isRunning(std::string_view bundleIdentifier);
     void send(std::string_view musicScript, std::string_view spotifyScript);
+    // Tells the player's status, with its progress when it tells one.
+    std::optional<MediaSnapshot> status(std::string_view statusScript, std::string_view progressScript);
 
     ApplicationRegistry& registry_;
     ScriptRunner& scripts_;

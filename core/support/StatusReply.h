@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,10 @@ namespace tovrinel::StatusReply {
 // title or an artist cannot shift the pieces: "%" becomes "%25" and "|" becomes "%7C".
 std::string encodePiece(std::string_view text);
 std::string decodePiece(std::string_view piece);
+
+// Seconds as digits with a decimal point and three places ("150.000"), in any locale.
+std::string encodeSeconds(double seconds);
+// Such a number, whole, from 0 to a century; nothing for any other text.
+std::optional<double> decodeSeconds(std::string_view text);
 
 } // namespace tovrinel::StatusReply

@@ -1,6 +1,7 @@
 #include "platform/mpris/MprisPlayers.h"
 
 #include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
@@ -135,6 +136,7 @@ void MprisPlayers::attach(const QDBusConnection& connection)
         SLOT(nameOwnerChanged(QString, QString, QString)));
     connection_->connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
         SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    connection_->connect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
     listPlayers();
 }
 
@@ -145,6 +147,7 @@ void MprisPlayers::detach()
             SLOT(nameOwnerChanged(QString, QString, QString)));
         connection_->disconnect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
             SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+        connection_->disconnect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
     }
     connection_.reset();
     // Answers still on their way belong to a bus and players that are no longer known.
@@ -240,6 +243,8 @@ void MprisPlayers::add(const QString& busName, const QString& owner)
         const auto identity = properties ? properties->value(QStringLiteral("Identity")) : QVariant();
         if (identity.metaType() == QMetaType::fromType<QString>())
             p->identity = identity.toString();
+        const auto canRaise = properties ? properties->value(QStringLiteral("CanRaise")) : QVariant();
+        p->canRaise = canRaise.metaType() == QMetaType::fromType<bool>() && canRaise.toBool();
     });
     read(busName);
 }
@@ -255,7 +260,25 @@ void MprisPlayers::read(const QString& busName)
             return;
         }
         p->reading = Reading::answered;
-        p->track = PlayerTrack::fromProperties(*properties);
+        p->track = PlayerTrack::fromProperties(*properties, std::chrono::steady_clock::now());
+        // What it left out of all its properties it would not tell when asked alone.
+        p->positionAskedFor = p->track.trackId;
+    });
+}
+
+void MprisPlayers::readPositionIfNeeded(const QString& busName, Player& player)
+{
+    if (!player.track.needsPosition() || player.positionAskedFor == player.track.trackId)
+        return;
+    player.positionAskedFor = player.track.trackId;
+    auto message = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("Get"));
+    message.setArguments({ playerInterface, QStringLiteral("Position") });
+    ask(message, busName, [trackId = player.track.trackId](const QDBusMessage& reply, Player* p) {
+        const auto position = firstArgument(reply);
+        // Only for the track it was asked about, and only once nothing newer told it.
+        if (!position || position->metaType() != QMetaType::fromType<qlonglong>() || p->track.trackId != trackId || !p->track.needsPosition())
+            return;
+        p->track.setPosition(std::chrono::microseconds(position->toLongLong()), std::chrono::steady_clock::now());
     });
 }
 
@@ -278,6 +301,8 @@ void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap
         if (interface == rootInterface) {
             if (const auto identity = changed.value(QStringLiteral("Identity")); identity.metaType() == QMetaType::fromType<QString>())
                 player.identity = identity.toString();
+            if (const auto canRaise = changed.value(QStringLiteral("CanRaise")); canRaise.metaType() == QMetaType::fromType<bool>())
+                player.canRaise = canRaise.toBool();
             continue;
         }
         if (interface != playerInterface)
@@ -295,9 +320,19 @@ void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap
                 read(busName);
                 break;
             }
-            player.track.apply(changed);
+            player.track.apply(changed, std::chrono::steady_clock::now());
+            readPositionIfNeeded(busName, player);
             break;
         }
+    }
+}
+
+void MprisPlayers::seeked(qlonglong position, const QDBusMessage& message)
+{
+    const auto sender = message.service();
+    for (auto& [busName, player] : players_) {
+        if (player.owner == sender && !sender.isEmpty() && player.reading == Reading::answered && player.track.hasTrack)
+            player.track.setPosition(std::chrono::microseconds(position), std::chrono::steady_clock::now());
     }
 }
 
@@ -342,6 +377,26 @@ bool MprisPlayers::send(PlayerRole role, PlayerCommand command)
     const auto name = player(role);
     // Its effect comes back as PropertiesChanged; its reply is not waited for.
     return name && connection_->send(QDBusMessage::createMethodCall(*name, objectPath, playerInterface, methodOf(command)));
+}
+
+bool MprisPlayers::seek(PlayerRole role, std::chrono::microseconds position)
+{
+    const auto name = player(role);
+    if (!name)
+        return false;
+    const PlayerTrack& track = find(*name)->track;
+    if (!track.canSeek || !track.hasTrack || track.trackId.empty())
+        return false;
+    auto message = QDBusMessage::createMethodCall(*name, objectPath, playerInterface, QStringLiteral("SetPosition"));
+    message.setArguments({ QVariant::fromValue(QDBusObjectPath(QString::fromStdString(track.trackId))), qlonglong(position.count()) });
+    // The player answers with Seeked, which moves the position here.
+    return connection_->send(message);
+}
+
+bool MprisPlayers::raise(PlayerRole role)
+{
+    const auto name = player(role);
+    return name && find(*name)->canRaise && raise(*name);
 }
 
 bool MprisPlayers::isPresent(const QString& busName) const

@@ -75,6 +75,10 @@ public:
     std::optional<PlayerTrack> track(PlayerRole role) const;
     // Whether the command went out to the role's player.
     bool send(PlayerRole role, PlayerCommand command);
+    // Moves the role's player's track to the position, when it can seek and names its track.
+    bool seek(PlayerRole role, std::chrono::microseconds position);
+    // Brings the role's player to the front, when it says it can.
+    bool raise(PlayerRole role);
 
     // About one player, by bus name.
     bool isPresent(const QString& busName) const;
@@ -88,6 +92,7 @@ public:
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
     void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated, const QDBusMessage& message);
+    void seeked(qlonglong position, const QDBusMessage& message);
 
 private:
     enum class Reading {
@@ -101,6 +106,8 @@ private:
         Reading reading = Reading::pending;
         PlayerTrack track;
         std::optional<QString> identity;
+        bool canRaise = false;
+        std::string positionAskedFor; // the track id whose Position was asked for
         std::optional<std::int32_t> pid;
         int waiting = 0; // calls still out to it or about it
     };
@@ -109,6 +116,8 @@ private:
     void lookUpOwner(const QString& busName);
     void add(const QString& busName, const QString& owner);
     void read(const QString& busName);
+    // Asks once per track for a position the player did not tell with it.
+    void readPositionIfNeeded(const QString& busName, Player& player);
     template <class Answer>
     void ask(const QDBusMessage& message, const QString& busName, Answer answer);
     const Player* find(const QString& busName) const;

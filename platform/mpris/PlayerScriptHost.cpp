@@ -11,6 +11,9 @@ enum class Kind {
     status,
     artwork,
     command,
+    progress,
+    seek, // its text is followed by the position
+    raise,
 };
 
 struct Script {
@@ -33,7 +36,15 @@ constexpr Script scripts[] = {
     { S::spotifyNextTrack, spotify, Kind::command, PlayerCommand::next },
     { S::musicPreviousTrack, music, Kind::command, PlayerCommand::previous },
     { S::spotifyPreviousTrack, spotify, Kind::command, PlayerCommand::previous },
+    { S::musicProgress, music, Kind::progress },
+    { S::spotifyProgress, spotify, Kind::progress },
+    { S::musicSetPosition, music, Kind::seek },
+    { S::spotifySetPosition, spotify, Kind::seek },
+    { S::musicActivate, music, Kind::raise },
+    { S::spotifyActivate, spotify, Kind::raise },
 };
+
+double seconds(std::chrono::microseconds time) { return std::chrono::duration<double>(time).count(); }
 
 ScriptReply textReply(std::string text)
 {
@@ -53,6 +64,8 @@ PlayerScriptHost::PlayerScriptHost(MprisPlayers& players)
 std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
 {
     for (const auto& script : scripts) {
+        if (script.kind == Kind::seek && source.starts_with(script.text))
+            return seek(script.role, source.substr(script.text.size()));
         if (script.text != source)
             continue;
         switch (script.kind) {
@@ -62,9 +75,35 @@ std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
             return artwork(script.role);
         case Kind::command:
             return command(script.role, script.command);
+        case Kind::progress:
+            return progress(script.role);
+        case Kind::seek:
+            break;
+        case Kind::raise:
+            return players_.raise(script.role) ? std::optional(ScriptReply {}) : std::nullopt;
         }
     }
     return std::nullopt;
+}
+
+std::optional<ScriptReply> PlayerScriptHost::progress(PlayerRole role)
+{
+    const auto track = players_.track(role);
+    if (!track)
+        return std::nullopt;
+    const auto position = track->positionAt(std::chrono::steady_clock::now());
+    if (track->state == PlayerTrack::State::stopped || !track->hasTrack || !position || !track->length)
+        return textReply({});
+    return textReply(StatusReply::encodeSeconds(seconds(*position)) + '|' + StatusReply::encodeSeconds(seconds(*track->length)) + '|'
+        + (track->canSeek && !track->trackId.empty() ? "true" : "false") + '|');
+}
+
+std::optional<ScriptReply> PlayerScriptHost::seek(PlayerRole role, std::string_view position)
+{
+    const auto to = StatusReply::decodeSeconds(position);
+    if (!to || !players_.seek(role, std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(*to))))
+        return std::nullopt;
+    return ScriptReply {};
 }
 
 std::optional<ScriptReply> PlayerScriptHost::status(PlayerRole role)

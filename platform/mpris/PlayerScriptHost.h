@@ -20,6 +20,8 @@ private:
     std::optional<ScriptReply> status(PlayerRole role);
     std::optional<ScriptReply> artwork(PlayerRole role);
     std::optional<ScriptReply> command(PlayerRole role, PlayerCommand command);
+    std::optional<ScriptReply> progress(PlayerRole role);
+    std::optional<ScriptReply> seek(PlayerRole role, std::string_view position);
 
     MprisPlayers& players_;
     ArtCache art_;

@@ -260,8 +260,8 @@ TEST(ExpandedIsland, TheTransportButtonsTakeClicksInTheirWholeSquare)
     HostedIsland hosted(island);
     const auto tree = island.tree();
     std::vector<const ui::LayoutNode*> buttons = nodesOf<ui::Button>(tree->root());
-    ASSERT_EQ(buttons.size(), 7u);
-    const QRectF playPause = buttons[5]->frame;
+    ASSERT_EQ(buttons.size(), 8u); // the pills, the artwork, the transport buttons
+    const QRectF playPause = buttons[6]->frame;
     EXPECT_EQ(playPause.size(), QSizeF(28, 28));
     for (const QPointF corner : { playPause.topLeft() + QPointF(0.5, 0.5), playPause.bottomRight() - QPointF(0.5, 0.5) }) {
         island.platform.scripts.executed.clear();
@@ -269,6 +269,77 @@ TEST(ExpandedIsland, TheTransportButtonsTakeClicksInTheirWholeSquare)
         const auto& executed = island.platform.scripts.executed;
         EXPECT_NE(std::find(executed.begin(), executed.end(), PlayerScripts::musicPlayPause), executed.end()) << corner.x() << "," << corner.y();
     }
+}
+
+TEST(ExpandedIsland, TheProgressRowSits8UnderTheRowAcrossItsWidthAndAClickSeeks)
+{
+    // Where the row is without a progress row.
+    double rowTop = 0;
+    {
+        OpenIsland island;
+        island.playing("Song", "Band", true, 64, 64);
+        rowTop = nodesOf<ui::Button>(island.tree()->root())[4]->frame.top();
+    }
+    const struct {
+        const char* reply;
+        const char* elapsed;
+        const char* length;
+        std::optional<std::string> seekTo; // after a click in the bar's middle
+    } cases[] = {
+        { "150.000|300.000|true|", "2:30", "5:00", "150.000" },
+        { "3725.000|7200.000|true|", "1:02:05", "2:00:00", "3600.000" },
+        { "12.000|300.000|false|", "0:12", "5:00", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        OpenIsland island;
+        island.platform.scripts.replyText(PlayerScripts::musicProgress, c.reply);
+        island.playing("Song", "Band", true, 64, 64);
+        HostedIsland hosted(island);
+        const auto tree = island.tree();
+        const auto elapsed = test::textNodes(*tree, c.elapsed);
+        const auto length = test::textNodes(*tree, c.length);
+        ASSERT_EQ(elapsed.size(), 1u);
+        ASSERT_EQ(length.size(), 1u);
+        const std::vector<const ui::LayoutNode*> buttons = nodesOf<ui::Button>(tree->root());
+        const QRectF tile = buttons[4]->frame;
+        const QRectF next = buttons[7]->frame;
+        // 14 high, 8 under the 52-point row, from the tile's leading edge to the last button's trailing one.
+        EXPECT_NEAR(elapsed.front()->frame.center().y(), tile.bottom() + 8 + 7, 1);
+        EXPECT_NEAR(elapsed.front()->frame.left(), tile.left(), 1e-9);
+        EXPECT_NEAR(length.front()->frame.right(), next.right(), 1e-9);
+        EXPECT_DOUBLE_EQ(tile.height(), 52);
+        EXPECT_DOUBLE_EQ(tile.top(), rowTop) << "the row above stays where it was";
+
+        island.platform.scripts.executed.clear();
+        const double barMiddle = tile.left() + NotchView::progressTimeWidth + NotchView::progressSpacing + NotchView::progressBarWidth / 2;
+        EXPECT_NEAR(barMiddle, (tile.left() + next.right()) / 2, 1e-9);
+        hosted.click(QPointF(barMiddle, tile.bottom() + 8 + 7));
+        std::vector<std::string> seeks;
+        for (const auto& script : island.platform.scripts.executed)
+            if (script.starts_with(PlayerScripts::musicSetPosition))
+                seeks.push_back(script.substr(PlayerScripts::musicSetPosition.size()));
+        EXPECT_EQ(seeks, c.seekTo ? std::vector { *c.seekTo } : std::vector<std::string> {});
+    }
+
+    // Without a position or a length, no row.
+    for (const char* reply : { "", "12.000|0.000|true|" }) {
+        OpenIsland island;
+        island.platform.scripts.replyText(PlayerScripts::musicProgress, reply);
+        island.playing("Song", "Band");
+        EXPECT_TRUE(test::textNodes(*island.tree(), "0:12").empty()) << reply;
+        EXPECT_TRUE(test::textNodes(*island.tree(), "0:00").empty()) << reply;
+    }
+}
+
+TEST(ExpandedIsland, AClickOnTheArtworkRaisesThePlayer)
+{
+    OpenIsland island;
+    island.playing("Song", "Band", true, 64, 64);
+    HostedIsland hosted(island);
+    island.platform.scripts.executed.clear();
+    hosted.click(QPointF(12 + 26, 58 + 26));
+    EXPECT_EQ(island.platform.scripts.executed, std::vector<std::string> { std::string(PlayerScripts::musicActivate) });
 }
 
 TEST(ExpandedIsland, SystemCardsShareTheRowEquallyAndShowTheTextsWithoutTheirLabels)

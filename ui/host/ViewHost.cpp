@@ -177,9 +177,10 @@ void ViewHost::primaryReleased(QPointF at)
     call(owner_.needsDisplay);
     if (tapHandlerAt(at) != pressed)
         return;
-    const auto action = static_cast<const TapHandler*>(tree_->find(*pressed)->view)->action();
+    const LayoutNode* node = tree_->find(*pressed);
+    const auto action = static_cast<const TapHandler*>(node->view)->action();
     if (action)
-        action();
+        action(at - node->frame.topLeft());
 }
 
 std::vector<MenuItem> ViewHost::menuAt(QPointF at)

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 
 #include <cstdint>
@@ -71,6 +72,8 @@ public:
     View onHover(std::function<void(bool)> handler) const;
     // A primary click released within the pointer-sensitive area where it was pressed.
     View onTap(std::function<void()> action) const;
+    // The same, told where the click was released, in this view's own coordinates.
+    View onTapAt(std::function<void(QPointF)> action) const;
     // A secondary click within the pointer-sensitive area opens a menu of the items.
     View contextMenu(std::vector<MenuItem> items) const;
 
