@@ -262,21 +262,21 @@ void MprisPlayers::read(const QString& busName)
         p->reading = Reading::answered;
         p->track = PlayerTrack::fromProperties(*properties, std::chrono::steady_clock::now());
         // What it left out of all its properties it would not tell when asked alone.
-        p->positionAskedFor = p->track.trackId;
+        p->positionAskedFor = p->track.number();
     });
 }
 
 void MprisPlayers::readPositionIfNeeded(const QString& busName, Player& player)
 {
-    if (!player.track.needsPosition() || player.positionAskedFor == player.track.trackId)
+    if (!player.track.needsPosition() || player.positionAskedFor == player.track.number())
         return;
-    player.positionAskedFor = player.track.trackId;
+    player.positionAskedFor = player.track.number();
     auto message = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("Get"));
     message.setArguments({ playerInterface, QStringLiteral("Position") });
-    ask(message, busName, [trackId = player.track.trackId](const QDBusMessage& reply, Player* p) {
+    ask(message, busName, [number = player.track.number()](const QDBusMessage& reply, Player* p) {
         const auto position = firstArgument(reply);
         // Only for the track it was asked about, and only once nothing newer told it.
-        if (!position || position->metaType() != QMetaType::fromType<qlonglong>() || p->track.trackId != trackId || !p->track.needsPosition())
+        if (!position || position->metaType() != QMetaType::fromType<qlonglong>() || p->track.number() != number || !p->track.needsPosition())
             return;
         p->track.setPosition(std::chrono::microseconds(position->toLongLong()), std::chrono::steady_clock::now());
     });

@@ -107,7 +107,7 @@ private:
         PlayerTrack track;
         std::optional<QString> identity;
         bool canRaise = false;
-        std::string positionAskedFor; // the track id whose Position was asked for
+        std::optional<std::uint64_t> positionAskedFor; // the track whose Position was asked for
         std::optional<std::int32_t> pid;
         int waiting = 0; // calls still out to it or about it
     };

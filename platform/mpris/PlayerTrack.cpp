@@ -133,9 +133,15 @@ void PlayerTrack::apply(const QVariantMap& changed, Instant now)
     auto& track = *this;
     const auto metadata = marshalled<QVariantMap>(*found, "a{sv}").value_or(QVariantMap());
     const std::string id = trackIdOf(metadata).toStdString();
-    // Another track starts where its player says, not where the last one was.
-    if (id != track.trackId || !isTrack(metadata))
+    // Another track starts where its player says, not where the last one was. Some players
+    // keep one id for every track, so its address and title tell tracks apart too.
+    const std::string url = text(metadata.value(QStringLiteral("xesam:url")));
+    const std::string title = text(metadata.value(QStringLiteral("xesam:title")));
+    if (id != track.trackId || url != url_ || title != track.title || !isTrack(metadata)) {
         position_.reset();
+        ++number_;
+    }
+    url_ = url;
     track.hasTrack = isTrack(metadata);
     track.title.clear();
     track.artist.clear();

@@ -42,11 +42,15 @@ struct PlayerTrack {
     std::optional<std::chrono::microseconds> positionAt(Instant now) const;
     // A new track, whose position the player has not told yet.
     bool needsPosition() const { return hasTrack && !position_; }
+    // Counts the tracks this one followed on from, so an answer about one is not taken for the next.
+    std::uint64_t number() const { return number_; }
 
 private:
+    std::string url_; // with the id and title, what tells one track from the next
     std::optional<std::chrono::microseconds> position_;
     Instant positionTime_ {};
     double rate_ = 1;
+    std::uint64_t number_ = 0;
 };
 
 } // namespace tovrinel

@@ -124,10 +124,10 @@ QStringList testPlayerCalls(const QString& busName)
     return reply.value();
 }
 
-std::filesystem::path makeTrack(const std::filesystem::path& file, const std::optional<QString>& title, const std::optional<QString>& artist)
+std::filesystem::path makeTrack(const std::filesystem::path& file, const std::optional<QString>& title, const std::optional<QString>& artist, int seconds)
 {
     QStringList arguments { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=30") };
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) };
     if (title)
         arguments += { QStringLiteral("-metadata"), QStringLiteral("title=") + *title };
     if (artist)

@@ -41,8 +41,8 @@ std::unique_ptr<PlayerProcess> startTestPlayer(const QString& busName, const QSt
 // The calls the test player got on its player object, as "interface.member".
 QStringList testPlayerCalls(const QString& busName);
 
-// A 30 s sine tone as an Ogg file with the tags given (an absent one is not written).
-std::filesystem::path makeTrack(const std::filesystem::path& file, const std::optional<QString>& title, const std::optional<QString>& artist);
+// A sine tone as an Ogg file, 30 s unless told, with the tags given (an absent one is not written).
+std::filesystem::path makeTrack(const std::filesystem::path& file, const std::optional<QString>& title, const std::optional<QString>& artist, int seconds = 30);
 
 // A picture file of that size, in the format its name says.
 void makePicture(const std::filesystem::path& file, int width, int height);
