@@ -35,6 +35,10 @@ WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection
           {
               .moved = [this](std::optional<QPointF> at) { pointerMoved(at); },
               .button = [this](WaylandPointer::Button which, bool pressed, QPointF at) { button(which, pressed, at); },
+              .scrolled = [this](double delta, QPointF at) {
+                  if (!menu_.isOpen())
+                      host_->scrolled(at, delta);
+              },
           })
 {
     // A cover decoded on the worker thread shows at once rather than at the next poll.

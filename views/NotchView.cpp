@@ -204,14 +204,17 @@ View NotchView::musicTab() const
         });
     // A click on the artwork brings the player forward.
     const View row = ui::hstack(VerticalAlignment::center, 12, { ui::button(artworkTile(), [model] { model->raisePlayer(); }), column, ui::spacer(4), controls });
-    if (!media.progress)
-        return row;
-    return ui::vstack(HorizontalAlignment::leading, progressGap, { row, progressRow(*media.progress) });
+    // The wheel anywhere over the tab sets the volume.
+    const auto volume = [model](double delta) { model->turnVolume(delta); };
+    const View tab = media.progress ? ui::vstack(HorizontalAlignment::leading, progressGap, { row, progressRow(*media.progress) }) : row;
+    return tab.frame(ui::FrameBounds { .maxWidth = unbounded, .maxHeight = unbounded }, Alignment::topLeading).contentShape(Shape::rectangle()).onScroll(volume);
 }
 
 View NotchView::progressRow(const MediaProgress& progress) const
 {
-    const double fraction = progress.length > 0 ? std::clamp(progress.elapsed / progress.length, 0.0, 1.0) : 0;
+    // For a moment after the wheel turned, the bar shows the volume.
+    const auto volume = model_.shownVolume();
+    const double fraction = volume ? *volume / 100 : progress.length > 0 ? std::clamp(progress.elapsed / progress.length, 0.0, 1.0) : 0;
     const Shape capsule = Shape::capsule(CornerStyle::continuous);
     View bar = ui::layeredStack(Alignment::leading,
         {
@@ -220,7 +223,7 @@ View NotchView::progressRow(const MediaProgress& progress) const
         })
                    .frame(progressBarWidth, progressRowHeight, Alignment::leading);
     // The whole height of the row takes the click, so a thin bar is not hard to hit.
-    if (progress.canSeek)
+    if (progress.canSeek && !volume)
         bar = bar.contentShape(Shape::rectangle()).onTapAt([model = &model_](QPointF at) { model->seek(at.x() / progressBarWidth); });
     const auto time = [](double seconds, Alignment alignment) {
         return ui::text(qt(DisplayTexts::trackTime(seconds))).frame(progressTimeWidth, progressRowHeight, alignment);

@@ -144,6 +144,28 @@ void IslandModel::seek(double fraction)
     afterTransport();
 }
 
+void IslandModel::turnVolume(double delta)
+{
+    const auto from = shownVolume() ? shownVolume() : media().volume;
+    if (!from || !std::isfinite(delta))
+        return;
+    wheelTurned_ += delta;
+    const double notches = std::trunc(wheelTurned_ / wheelNotch);
+    if (notches == 0)
+        return;
+    wheelTurned_ -= notches * wheelNotch;
+    const double to = std::clamp(*from + notches * volumeStep, 0.0, 100.0);
+    mediaService_.sendSetVolume(to);
+    shownVolume_ = to;
+    ports_.scheduler.runAfter(volumeShownFor, [model = anchor_.handle(), change = ++volumeChanges_] {
+        auto* self = model.lock();
+        if (self && self->volumeChanges_ == change) {
+            self->shownVolume_ = std::nullopt;
+            self->wheelTurned_ = 0;
+        }
+    });
+}
+
 void IslandModel::raisePlayer() { mediaService_.sendActivate(); }
 
 void IslandModel::afterTransport()

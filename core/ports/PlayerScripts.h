@@ -5,8 +5,8 @@
 namespace tovrinel::PlayerScripts {
 
 // The fixed scripts the island sends to the players. The script host recognises them by
-// their exact text; nothing in them is built from data, except the number of seconds that
-// follows a set-position script.
+// their exact text; nothing in them is built from data, except the number that follows a
+// set-position or set-volume script.
 
 inline constexpr std::string_view musicStatus =
     "tell application \"Music\"\n"
@@ -67,6 +67,13 @@ inline constexpr std::string_view spotifyProgress =
 // Followed by the position in seconds, digits with a decimal point ("150.000").
 inline constexpr std::string_view musicSetPosition = "tell application \"Music\" to set player position to ";
 inline constexpr std::string_view spotifySetPosition = "tell application \"Spotify\" to set player position to ";
+
+// The player's volume from 0 to 100 ("80.000"); empty when it has none.
+inline constexpr std::string_view musicVolume = "tell application \"Music\" to return sound volume";
+inline constexpr std::string_view spotifyVolume = "tell application \"Spotify\" to return sound volume";
+// Followed by the volume from 0 to 100, digits with a decimal point ("75.000").
+inline constexpr std::string_view musicSetVolume = "tell application \"Music\" to set sound volume to ";
+inline constexpr std::string_view spotifySetVolume = "tell application \"Spotify\" to set sound volume to ";
 
 inline constexpr std::string_view musicActivate = "tell application \"Music\" to activate";
 inline constexpr std::string_view spotifyActivate = "tell application \"Spotify\" to activate";

@@ -19,23 +19,25 @@ MediaService::MediaService(ApplicationRegistry& registry, ScriptRunner& scripts,
 MediaSnapshot MediaService::snapshot()
 {
     if (isMusicRunning()) {
-        if (auto media = status(PlayerScripts::musicStatus, PlayerScripts::musicProgress)) {
+        if (auto media = status({ PlayerScripts::musicStatus, PlayerScripts::musicProgress, PlayerScripts::musicVolume })) {
             media->artwork = fetchMusicArtwork();
             return *media;
         }
     }
     if (isSpotifyRunning()) {
-        if (auto media = status(PlayerScripts::spotifyStatus, PlayerScripts::spotifyProgress))
+        if (auto media = status({ PlayerScripts::spotifyStatus, PlayerScripts::spotifyProgress, PlayerScripts::spotifyVolume }))
             return *media;
     }
     return {};
 }
 
-std::optional<MediaSnapshot> MediaService::status(std::string_view statusScript, std::string_view progressScript)
+std::optional<MediaSnapshot> MediaService::status(const StatusScripts& scripts)
 {
-    auto media = parse(run(statusScript));
-    if (media)
-        media->progress = parseProgress(run(progressScript));
+    auto media = parse(run(scripts.status));
+    if (media) {
+        media->progress = parseProgress(run(scripts.progress));
+        media->volume = parseVolume(run(scripts.volume));
+    }
     return media;
 }
 
@@ -103,11 +105,17 @@ std::optional<MediaProgress> MediaService::parseProgress(const std::optional<std
         piece = rest.substr(0, bar);
         rest.remove_prefix(bar + 1);
     }
-    const auto elapsed = StatusReply::decodeSeconds(pieces[0]);
-    const auto length = StatusReply::decodeSeconds(pieces[1]);
+    const auto elapsed = StatusReply::decodeNumber(pieces[0]);
+    const auto length = StatusReply::decodeNumber(pieces[1]);
     if (!elapsed || !length || *length <= 0)
         return std::nullopt;
     return MediaProgress { std::min(*elapsed, *length), *length, pieces[2] == "true" };
+}
+
+std::optional<double> MediaService::parseVolume(const std::optional<std::string>& reply)
+{
+    const auto volume = reply ? StatusReply::decodeNumber(*reply) : std::nullopt;
+    return volume ? std::optional(std::min(*volume, 100.0)) : std::nullopt;
 }
 
 ImagePtr MediaService::fetchMusicArtwork()
@@ -131,9 +139,15 @@ void MediaService::sendNextTrack() { send(PlayerScripts::musicNextTrack, PlayerS
 void MediaService::sendPreviousTrack() { send(PlayerScripts::musicPreviousTrack, PlayerScripts::spotifyPreviousTrack); }
 void MediaService::sendActivate() { send(PlayerScripts::musicActivate, PlayerScripts::spotifyActivate); }
 
+void MediaService::sendSetVolume(double percent)
+{
+    const std::string volume = StatusReply::encodeNumber(std::min(percent, 100.0));
+    send(std::string(PlayerScripts::musicSetVolume) + volume, std::string(PlayerScripts::spotifySetVolume) + volume);
+}
+
 void MediaService::sendSetPosition(double seconds)
 {
-    const std::string position = StatusReply::encodeSeconds(seconds);
+    const std::string position = StatusReply::encodeNumber(seconds);
     send(std::string(PlayerScripts::musicSetPosition) + position, std::string(PlayerScripts::spotifySetPosition) + position);
 }
 

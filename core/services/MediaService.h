@@ -24,6 +24,7 @@ public:
     std::optional<std::string> run(std::string_view source);
     static std::optional<MediaSnapshot> parse(const std::optional<std::string>& reply);
     static std::optional<MediaProgress> parseProgress(const std::optional<std::string>& reply);
+    static std::optional<double> parseVolume(const std::optional<std::string>& reply);
     ImagePtr fetchMusicArtwork();
 
     void sendPlayPause();
@@ -31,6 +32,8 @@ public:
     void sendPreviousTrack();
     // Moves the track to the position, in seconds.
     void sendSetPosition(double seconds);
+    // Sets the player's volume, from 0 to 100.
+    void sendSetVolume(double percent);
     // Brings the player to the front.
     void sendActivate();
 
@@ -40,8 +43,14 @@ public:
 private:
     bool isRunning(std::string_view bundleIdentifier);
     void send(std::string_view musicScript, std::string_view spotifyScript);
-    // Tells the player's status, with its progress when it tells one.
-    std::optional<MediaSnapshot> status(std::string_view statusScript, std::string_view progressScript);
+    // The scripts that tell one player's state.
+    struct StatusScripts {
+        std::string_view status;
+        std::string_view progress;
+        std::string_view volume;
+    };
+    // Tells the player's status, with its progress and volume when it tells them.
+    std::optional<MediaSnapshot> status(const StatusScripts& scripts);
 
     ApplicationRegistry& registry_;
     ScriptRunner& scripts_;

@@ -44,15 +44,15 @@ namespace {
 constexpr double century = 100.0 * 365 * 24 * 3600;
 } // namespace
 
-std::string encodeSeconds(double seconds)
+std::string encodeNumber(double number)
 {
     char buffer[32];
-    const double value = std::isfinite(seconds) ? std::clamp(seconds, 0.0, century) : 0.0;
+    const double value = std::isfinite(number) ? std::clamp(number, 0.0, century) : 0.0;
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr;
     return std::string(buffer, end);
 }
 
-std::optional<double> decodeSeconds(std::string_view text)
+std::optional<double> decodeNumber(std::string_view text)
 {
     // Digits and one point only: from_chars alone would also take signs, exponents and "inf".
     if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos)

@@ -11,9 +11,10 @@ namespace tovrinel::StatusReply {
 std::string encodePiece(std::string_view text);
 std::string decodePiece(std::string_view piece);
 
-// Seconds as digits with a decimal point and three places ("150.000"), in any locale.
-std::string encodeSeconds(double seconds);
-// Such a number, whole, from 0 to a century; nothing for any other text.
-std::optional<double> decodeSeconds(std::string_view text);
+// A number of seconds or percent as digits with a decimal point and three places
+// ("150.000"), in any locale, from 0 to a century of seconds.
+std::string encodeNumber(double value);
+// Such a number, whole and in that range; nothing for any other text.
+std::optional<double> decodeNumber(std::string_view text);
 
 } // namespace tovrinel::StatusReply

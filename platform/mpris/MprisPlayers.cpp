@@ -393,6 +393,17 @@ bool MprisPlayers::seek(PlayerRole role, std::chrono::microseconds position)
     return connection_->send(message);
 }
 
+bool MprisPlayers::setVolume(PlayerRole role, double volume)
+{
+    const auto name = player(role);
+    if (!name || !find(*name)->track.volume)
+        return false;
+    auto message = QDBusMessage::createMethodCall(*name, objectPath, propertiesInterface, QStringLiteral("Set"));
+    message.setArguments({ playerInterface, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(std::clamp(volume, 0.0, 1.0))) });
+    // The player tells the new volume with PropertiesChanged.
+    return connection_->send(message);
+}
+
 bool MprisPlayers::raise(PlayerRole role)
 {
     const auto name = player(role);

@@ -77,6 +77,8 @@ public:
     bool send(PlayerRole role, PlayerCommand command);
     // Moves the role's player's track to the position, when it can seek and names its track.
     bool seek(PlayerRole role, std::chrono::microseconds position);
+    // Sets the role's player's volume (1 is full), when it has one.
+    bool setVolume(PlayerRole role, double volume);
     // Brings the role's player to the front, when it says it can.
     bool raise(PlayerRole role);
 

@@ -14,6 +14,8 @@ enum class Kind {
     progress,
     seek, // its text is followed by the position
     raise,
+    volume,
+    setVolume, // its text is followed by the volume
 };
 
 struct Script {
@@ -40,6 +42,10 @@ constexpr Script scripts[] = {
     { S::spotifyProgress, spotify, Kind::progress },
     { S::musicSetPosition, music, Kind::seek },
     { S::spotifySetPosition, spotify, Kind::seek },
+    { S::musicVolume, music, Kind::volume },
+    { S::spotifyVolume, spotify, Kind::volume },
+    { S::musicSetVolume, music, Kind::setVolume },
+    { S::spotifySetVolume, spotify, Kind::setVolume },
     { S::musicActivate, music, Kind::raise },
     { S::spotifyActivate, spotify, Kind::raise },
 };
@@ -66,6 +72,8 @@ std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
     for (const auto& script : scripts) {
         if (script.kind == Kind::seek && source.starts_with(script.text))
             return seek(script.role, source.substr(script.text.size()));
+        if (script.kind == Kind::setVolume && source.starts_with(script.text))
+            return setVolume(script.role, source.substr(script.text.size()));
         if (script.text != source)
             continue;
         switch (script.kind) {
@@ -77,7 +85,10 @@ std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
             return command(script.role, script.command);
         case Kind::progress:
             return progress(script.role);
+        case Kind::volume:
+            return volume(script.role);
         case Kind::seek:
+        case Kind::setVolume:
             break;
         case Kind::raise:
             return players_.raise(script.role) ? std::optional(ScriptReply {}) : std::nullopt;
@@ -94,13 +105,29 @@ std::optional<ScriptReply> PlayerScriptHost::progress(PlayerRole role)
     const auto position = track->positionAt(std::chrono::steady_clock::now());
     if (track->state == PlayerTrack::State::stopped || !track->hasTrack || !position || !track->length)
         return textReply({});
-    return textReply(StatusReply::encodeSeconds(seconds(*position)) + '|' + StatusReply::encodeSeconds(seconds(*track->length)) + '|'
+    return textReply(StatusReply::encodeNumber(seconds(*position)) + '|' + StatusReply::encodeNumber(seconds(*track->length)) + '|'
         + (track->canSeek && !track->trackId.empty() ? "true" : "false") + '|');
+}
+
+std::optional<ScriptReply> PlayerScriptHost::volume(PlayerRole role)
+{
+    const auto track = players_.track(role);
+    if (!track)
+        return std::nullopt;
+    return textReply(track->volume ? StatusReply::encodeNumber(*track->volume * 100) : std::string());
+}
+
+std::optional<ScriptReply> PlayerScriptHost::setVolume(PlayerRole role, std::string_view percent)
+{
+    const auto to = StatusReply::decodeNumber(percent);
+    if (!to || *to > 100 || !players_.setVolume(role, *to / 100))
+        return std::nullopt;
+    return ScriptReply {};
 }
 
 std::optional<ScriptReply> PlayerScriptHost::seek(PlayerRole role, std::string_view position)
 {
-    const auto to = StatusReply::decodeSeconds(position);
+    const auto to = StatusReply::decodeNumber(position);
     if (!to || !players_.seek(role, std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(*to))))
         return std::nullopt;
     return ScriptReply {};

@@ -22,6 +22,8 @@ private:
     std::optional<ScriptReply> command(PlayerRole role, PlayerCommand command);
     std::optional<ScriptReply> progress(PlayerRole role);
     std::optional<ScriptReply> seek(PlayerRole role, std::string_view position);
+    std::optional<ScriptReply> volume(PlayerRole role);
+    std::optional<ScriptReply> setVolume(PlayerRole role, std::string_view percent);
 
     MprisPlayers& players_;
     ArtCache art_;

@@ -102,6 +102,13 @@ double rateOf(const QVariant& value)
     return rate > 0 && rate <= 1000 ? rate : 1;
 }
 
+std::optional<double> volumeOf(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<double>() || !(value.toDouble() >= 0))
+        return std::nullopt;
+    return std::min(value.toDouble(), 1.0);
+}
+
 } // namespace
 
 PlayerTrack PlayerTrack::fromProperties(const QVariantMap& properties, Instant now)
@@ -127,6 +134,8 @@ void PlayerTrack::apply(const QVariantMap& changed, Instant now)
         rate_ = rateOf(*rate);
     if (const auto seekable = changed.find(QStringLiteral("CanSeek")); seekable != changed.end())
         canSeek = seekable->metaType() == QMetaType::fromType<bool>() && seekable->toBool();
+    if (const auto level = changed.find(QStringLiteral("Volume")); level != changed.end())
+        volume = volumeOf(*level);
     const auto found = changed.find(QStringLiteral("Metadata"));
     if (found == changed.end())
         return;

@@ -26,13 +26,14 @@ struct PlayerTrack {
     std::string trackId; // the object path SetPosition needs; empty without one
     std::optional<std::chrono::microseconds> length;
     bool canSeek = false;
+    std::optional<double> volume; // 1 is full; absent when the player has none
 
     using Instant = std::chrono::steady_clock::time_point;
 
     // From the properties of the org.mpris.MediaPlayer2.Player interface, read at `now`.
     static PlayerTrack fromProperties(const QVariantMap& properties, Instant now);
-    // The changed properties of that interface taken in: PlaybackStatus, Metadata, Rate and
-    // CanSeek, the only ones read; the others leave the track as it is.
+    // The changed properties of that interface taken in: PlaybackStatus, Metadata, Rate,
+    // CanSeek and Volume, the only ones read; the others leave the track as it is.
     void apply(const QVariantMap& changed, Instant now);
 
     // The position told at `at`: Position read, or a Seeked signal.

@@ -16,6 +16,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,35 @@ TEST(ExpandedIsland, TheProgressRowSits8UnderTheRowAcrossItsWidthAndAClickSeeks)
         EXPECT_TRUE(test::textNodes(*island.tree(), "0:12").empty()) << reply;
         EXPECT_TRUE(test::textNodes(*island.tree(), "0:00").empty()) << reply;
     }
+}
+
+TEST(ExpandedIsland, TheWheelOverTheMusicTabSetsTheVolumeAndTheBarShowsIt)
+{
+    OpenIsland island;
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "30.000|300.000|true|");
+    island.platform.scripts.replyText(PlayerScripts::musicVolume, "50.000");
+    island.playing("Song", "Band", true, 64, 64);
+    HostedIsland hosted(island);
+    // The bar's filled part, as wide as the fraction it shows.
+    const auto filled = [&] {
+        const auto tree = island.tree();
+        const std::vector<const ui::LayoutNode*> shapes = nodesOf<ui::ShapeView>(tree->root());
+        double widest = 0;
+        for (const ui::LayoutNode* shape : shapes)
+            if (shape->frame.height() == 3 && shape->frame.width() < NotchView::progressBarWidth)
+                widest = std::max(widest, shape->frame.width());
+        return widest / NotchView::progressBarWidth;
+    };
+    EXPECT_NEAR(filled(), 0.1, 1e-9) << "the position";
+
+    island.platform.scripts.executed.clear();
+    // Over the title, one notch down.
+    QWheelEvent wheel(QPointF(120, 70), hosted.host.mapToGlobal(QPointF(120, 70)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&hosted.host, &wheel);
+    EXPECT_EQ(island.platform.scripts.executed, std::vector<std::string> { std::string(PlayerScripts::musicSetVolume) + "45.000" });
+    EXPECT_NEAR(filled(), 0.45, 1e-9) << "the volume";
+    island.platform.scheduler.advance(1.6);
+    EXPECT_NEAR(filled(), 0.1, 1e-9) << "the position again";
 }
 
 TEST(ExpandedIsland, AClickOnTheArtworkRaisesThePlayer)

@@ -74,6 +74,8 @@ public:
     View onTap(std::function<void()> action) const;
     // The same, told where the click was released, in this view's own coordinates.
     View onTapAt(std::function<void(QPointF)> action) const;
+    // Told how far the wheel turned over the pointer-sensitive area (see ScrollHandler).
+    View onScroll(std::function<void(double)> handler) const;
     // A secondary click within the pointer-sensitive area opens a menu of the items.
     View contextMenu(std::vector<MenuItem> items) const;
 

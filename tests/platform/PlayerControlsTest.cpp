@@ -1,8 +1,10 @@
-// Where the shown track is, as the island tells it from the players' own signals, against
-// what the real players say themselves (playerctl): advancing while playing, standing still
-// while paused, moved by a seek, and absent where a player tells no position or length.
+// The music tab's controls beyond the transport buttons, against what the real players say
+// themselves (playerctl): where the track is, advancing while playing, standing still while
+// paused, moved by a seek, absent where a player tells no position or length; the volume;
+// raising the player.
 #include "core/ports/PlayerScripts.h"
 #include "core/services/MediaService.h"
+#include "core/support/StatusReply.h"
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/MprisPeers.h"
 #include "tests/platform/NowPlayingStack.h"
@@ -11,6 +13,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tovrinel;
 using namespace tovrinel::test;
@@ -83,7 +87,7 @@ private:
 
 } // namespace
 
-TEST(PlayerProgress, MpvAdvancesWhilePlayingStandsStillWhilePausedAndSeeksToTheMiddle)
+TEST(PlayerControls, MpvAdvancesWhilePlayingStandsStillWhilePausedAndSeeksToTheMiddle)
 {
     FixtureDirectory dir;
     const auto mpv = startMpv({ makeTrack(dir.path() / "five.ogg", QStringLiteral("Five Minutes"), std::nullopt, 300) });
@@ -126,7 +130,7 @@ TEST(PlayerProgress, MpvAdvancesWhilePlayingStandsStillWhilePausedAndSeeksToTheM
     EXPECT_EQ(stack.host.execute(Scripts::musicProgress)->stringValue, paused);
 }
 
-TEST(PlayerProgress, APlayerWithoutPositionOrLengthShowsNoneAndOneThatCannotSeekTakesNoSeek)
+TEST(PlayerControls, APlayerWithoutPositionOrLengthShowsNoneAndOneThatCannotSeekTakesNoSeek)
 {
     const struct {
         const char* name;
@@ -154,7 +158,7 @@ TEST(PlayerProgress, APlayerWithoutPositionOrLengthShowsNoneAndOneThatCannotSeek
     }
 }
 
-TEST(PlayerProgress, ActivateRaisesAPlayerThatCanBeRaisedOnly)
+TEST(PlayerControls, ActivateRaisesAPlayerThatCanBeRaisedOnly)
 {
     const auto player = startTestPlayer(testPlayerName, { QStringLiteral("--title"), QStringLiteral("Song") });
     NowPlayingStack stack;
@@ -170,7 +174,7 @@ TEST(PlayerProgress, ActivateRaisesAPlayerThatCanBeRaisedOnly)
     EXPECT_FALSE(stack.host.execute(Scripts::musicActivate));
 }
 
-TEST(PlayerProgress, APlayingTrackCostsNoBusMessageInFourSecondsOfRefreshes)
+TEST(PlayerControls, APlayingTrackCostsNoBusMessageInFourSecondsOfRefreshes)
 {
     FixtureDirectory dir;
     const auto mpv = startMpv({ makeTrack(dir.path() / "five.ogg", QStringLiteral("Five Minutes"), std::nullopt, 300) });
@@ -189,4 +193,23 @@ TEST(PlayerProgress, APlayingTrackCostsNoBusMessageInFourSecondsOfRefreshes)
     });
     EXPECT_GE(last, start + 3) << "the position moved on meanwhile";
     EXPECT_EQ(window.close(), 0);
+}
+
+TEST(PlayerControls, TheVolumeOfMpvGoesDownAndUp)
+{
+    FixtureDirectory dir;
+    const auto mpv = startMpv({ makeTrack(dir.path() / "one.ogg", QStringLiteral("One"), std::nullopt) });
+    NowPlayingStack stack;
+    ASSERT_TRUE(stack.settle());
+    const auto volume = [&] { return MediaService::parseVolume(stack.host.execute(Scripts::musicVolume)->stringValue); };
+    const auto playersVolume = [&] { return playerctl(mpv->busName(), { QStringLiteral("volume") }).trimmed().toDouble(); };
+    ASSERT_EQ(volume(), 100);
+    for (const double to : { 95.0, 90.0, 95.0 }) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(stack.host.execute(std::string(Scripts::musicSetVolume) + StatusReply::encodeNumber(to)));
+        EXPECT_TRUE(processEventsUntil([&] { return std::abs(playersVolume() - to / 100) < 0.001; })) << playersVolume();
+        EXPECT_TRUE(processEventsUntil([&] { return volume() && std::abs(*volume() - to) < 0.1; })) << "told back by PropertiesChanged";
+    }
+    // Out of range, it is no volume.
+    EXPECT_FALSE(stack.host.execute(std::string(Scripts::musicSetVolume) + "150.000"));
 }
