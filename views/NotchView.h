@@ -47,13 +47,14 @@ public:
     // The expanded layer's content, alone: tab bar and the selected tab.
     ui::View expandedBody() const;
 
-    // The music tab's progress row, under its first row: the elapsed time, the bar and the
-    // length, across the content's width.
+    // The music tab's progress row, under its first row: the player's name, the elapsed
+    // time, the bar and the length, across the content's width.
     static constexpr double progressGap = 8;
     static constexpr double progressRowHeight = 14;
+    static constexpr double playerNameWidth = 80;
     static constexpr double progressTimeWidth = 40;
     static constexpr double progressSpacing = 6;
-    static constexpr double progressBarWidth = canvasWidth - 24 - 2 * (progressTimeWidth + progressSpacing);
+    static constexpr double progressBarWidth = canvasWidth - 24 - playerNameWidth - 3 * progressSpacing - 2 * progressTimeWidth;
 
     // What the system cards show of a model text: the text with every "<label>  " removed.
     static std::string metricValue(const std::string& text, const std::string& label);

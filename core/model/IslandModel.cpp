@@ -166,6 +166,13 @@ void IslandModel::turnVolume(double delta)
     });
 }
 
+void IslandModel::nextPlayer()
+{
+    mediaService_.sendNextPlayer();
+    // The choice is made at once; the tab shows it without waiting for the next refresh.
+    refreshUseful();
+}
+
 void IslandModel::raisePlayer() { mediaService_.sendActivate(); }
 
 void IslandModel::afterTransport()

@@ -67,6 +67,8 @@ public:
     // The volume the music tab shows in place of the position, from 0 to 100, for a moment
     // after the wheel changed it.
     std::optional<double> shownVolume() const { return shownVolume_.get(); }
+    // The music tab shows the next of the desktop's players, when several run.
+    void nextPlayer();
     // Brings the player the music tab shows to the front.
     void raisePlayer();
 

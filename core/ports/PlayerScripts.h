@@ -75,6 +75,12 @@ inline constexpr std::string_view spotifyVolume = "tell application \"Spotify\" 
 inline constexpr std::string_view musicSetVolume = "tell application \"Music\" to set sound volume to ";
 inline constexpr std::string_view spotifySetVolume = "tell application \"Spotify\" to set sound volume to ";
 
+// The name of the player the Music app's role shows ("mpv"); empty when it tells none.
+inline constexpr std::string_view musicPlayerName = "tell application \"Music\" to return name";
+inline constexpr std::string_view spotifyPlayerName = "tell application \"Spotify\" to return name";
+// The role goes to the next of its players, in their order, for as long as that one runs.
+inline constexpr std::string_view musicNextPlayer = "tell application \"Music\" to choose next player";
+
 inline constexpr std::string_view musicActivate = "tell application \"Music\" to activate";
 inline constexpr std::string_view spotifyActivate = "tell application \"Spotify\" to activate";
 

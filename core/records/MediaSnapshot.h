@@ -23,6 +23,8 @@ struct MediaSnapshot {
     ImagePtr artwork;
     // Absent when the player tells no position or no length.
     std::optional<MediaProgress> progress;
+    // The player's own name for itself; empty when it tells none.
+    std::string playerName;
     // From 0 to 100; absent when the player has none.
     std::optional<double> volume;
 };

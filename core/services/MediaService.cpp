@@ -19,13 +19,13 @@ MediaService::MediaService(ApplicationRegistry& registry, ScriptRunner& scripts,
 MediaSnapshot MediaService::snapshot()
 {
     if (isMusicRunning()) {
-        if (auto media = status({ PlayerScripts::musicStatus, PlayerScripts::musicProgress, PlayerScripts::musicVolume })) {
+        if (auto media = status({ PlayerScripts::musicStatus, PlayerScripts::musicProgress, PlayerScripts::musicVolume, PlayerScripts::musicPlayerName })) {
             media->artwork = fetchMusicArtwork();
             return *media;
         }
     }
     if (isSpotifyRunning()) {
-        if (auto media = status({ PlayerScripts::spotifyStatus, PlayerScripts::spotifyProgress, PlayerScripts::spotifyVolume }))
+        if (auto media = status({ PlayerScripts::spotifyStatus, PlayerScripts::spotifyProgress, PlayerScripts::spotifyVolume, PlayerScripts::spotifyPlayerName }))
             return *media;
     }
     return {};
@@ -37,6 +37,7 @@ std::optional<MediaSnapshot> MediaService::status(const StatusScripts& scripts)
     if (media) {
         media->progress = parseProgress(run(scripts.progress));
         media->volume = parseVolume(run(scripts.volume));
+        media->playerName = OutsideText::cut(run(scripts.name).value_or(std::string()));
     }
     return media;
 }
@@ -137,6 +138,12 @@ void MediaService::send(std::string_view musicScript, std::string_view spotifySc
 void MediaService::sendPlayPause() { send(PlayerScripts::musicPlayPause, PlayerScripts::spotifyPlayPause); }
 void MediaService::sendNextTrack() { send(PlayerScripts::musicNextTrack, PlayerScripts::spotifyNextTrack); }
 void MediaService::sendPreviousTrack() { send(PlayerScripts::musicPreviousTrack, PlayerScripts::spotifyPreviousTrack); }
+void MediaService::sendNextPlayer()
+{
+    if (isMusicRunning())
+        run(PlayerScripts::musicNextPlayer);
+}
+
 void MediaService::sendActivate() { send(PlayerScripts::musicActivate, PlayerScripts::spotifyActivate); }
 
 void MediaService::sendSetVolume(double percent)

@@ -34,6 +34,8 @@ public:
     void sendSetPosition(double seconds);
     // Sets the player's volume, from 0 to 100.
     void sendSetVolume(double percent);
+    // The music tab shows the next of the desktop's players.
+    void sendNextPlayer();
     // Brings the player to the front.
     void sendActivate();
 
@@ -48,6 +50,7 @@ private:
         std::string_view status;
         std::string_view progress;
         std::string_view volume;
+        std::string_view name;
     };
     // Tells the player's status, with its progress and volume when it tells them.
     std::optional<MediaSnapshot> status(const StatusScripts& scripts);

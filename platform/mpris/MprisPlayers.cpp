@@ -150,6 +150,7 @@ void MprisPlayers::detach()
         connection_->disconnect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
     }
     connection_.reset();
+    chosen_.reset();
     // Answers still on their way belong to a bus and players that are no longer known.
     ++attachments_;
     players_.clear();
@@ -286,8 +287,12 @@ void MprisPlayers::nameOwnerChanged(const QString& name, const QString& oldOwner
 {
     if (!name.startsWith(prefix))
         return;
-    if (!oldOwner.isEmpty())
+    if (!oldOwner.isEmpty()) {
         players_.erase(name);
+        // The choice holds while the chosen player runs; one that comes back is another.
+        if (chosen_ == name)
+            chosen_.reset();
+    }
     if (!newOwner.isEmpty())
         add(name, newOwner);
 }
@@ -342,14 +347,43 @@ const MprisPlayers::Player* MprisPlayers::find(const QString& busName) const
     return it == players_.end() ? nullptr : &it->second;
 }
 
+bool MprisPlayers::takes(const QString& busName, const Player& player, PlayerRole role) const
+{
+    return player.reading == Reading::answered && isSpotify(busName) == (role == PlayerRole::spotify) && !isProxy(busName);
+}
+
+void MprisPlayers::chooseNext(PlayerRole role)
+{
+    const auto current = player(role);
+    if (!current)
+        return;
+    // The first after the current one in name order, else the first of all.
+    std::optional<QString> next;
+    for (const auto& [busName, player] : players_) {
+        if (!takes(busName, player, role) || busName == *current)
+            continue;
+        if (busName > *current) {
+            next = busName;
+            break;
+        }
+        if (!next)
+            next = busName;
+    }
+    if (next)
+        chosen_ = next;
+}
+
 std::optional<QString> MprisPlayers::player(PlayerRole role) const
 {
-    const bool spotify = role == PlayerRole::spotify;
+    if (chosen_) {
+        if (const auto* player = find(*chosen_); player && takes(*chosen_, *player, role))
+            return chosen_;
+    }
     const QString* best = nullptr;
     int bestRank = INT_MAX;
     // In name order, so the first of the best rank wins a tie.
     for (const auto& [busName, player] : players_) {
-        if (player.reading != Reading::answered || isSpotify(busName) != spotify || isProxy(busName))
+        if (!takes(busName, player, role))
             continue;
         if (const int r = rank(player.track.state); r < bestRank) {
             best = &busName;

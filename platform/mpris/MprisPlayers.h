@@ -71,6 +71,10 @@ public:
     Present present() const;
     std::optional<QString> player(PlayerRole role) const;
 
+    // The role goes to its next player in name order after the one it has, and stays with
+    // it while it runs; then the order of precedence decides again.
+    void chooseNext(PlayerRole role);
+
     // The track of the role's player; nothing when no player takes the role.
     std::optional<PlayerTrack> track(PlayerRole role) const;
     // Whether the command went out to the role's player.
@@ -123,6 +127,8 @@ private:
     template <class Answer>
     void ask(const QDBusMessage& message, const QString& busName, Answer answer);
     const Player* find(const QString& busName) const;
+    // Whether the player can take the role: it answered, is of the role, and mirrors no other.
+    bool takes(const QString& busName, const Player& player, PlayerRole role) const;
 
     std::chrono::milliseconds readingTimeout_;
     std::optional<QDBusConnection> connection_;
@@ -131,6 +137,7 @@ private:
     bool listed_ = false;
     int ownersAsked_ = 0; // owners of listed names still to come
     std::map<QString, Player> players_; // by bus name, so ties go by name
+    std::optional<QString> chosen_; // the player the user chose for its role
 };
 
 } // namespace tovrinel

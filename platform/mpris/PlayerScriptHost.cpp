@@ -16,6 +16,8 @@ enum class Kind {
     raise,
     volume,
     setVolume, // its text is followed by the volume
+    playerName,
+    nextPlayer,
 };
 
 struct Script {
@@ -46,6 +48,9 @@ constexpr Script scripts[] = {
     { S::spotifyVolume, spotify, Kind::volume },
     { S::musicSetVolume, music, Kind::setVolume },
     { S::spotifySetVolume, spotify, Kind::setVolume },
+    { S::musicPlayerName, music, Kind::playerName },
+    { S::spotifyPlayerName, spotify, Kind::playerName },
+    { S::musicNextPlayer, music, Kind::nextPlayer },
     { S::musicActivate, music, Kind::raise },
     { S::spotifyActivate, spotify, Kind::raise },
 };
@@ -87,6 +92,11 @@ std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
             return progress(script.role);
         case Kind::volume:
             return volume(script.role);
+        case Kind::playerName:
+            return playerName(script.role);
+        case Kind::nextPlayer:
+            players_.chooseNext(script.role);
+            return ScriptReply {};
         case Kind::seek:
         case Kind::setVolume:
             break;
@@ -107,6 +117,14 @@ std::optional<ScriptReply> PlayerScriptHost::progress(PlayerRole role)
         return textReply({});
     return textReply(StatusReply::encodeNumber(seconds(*position)) + '|' + StatusReply::encodeNumber(seconds(*track->length)) + '|'
         + (track->canSeek && !track->trackId.empty() ? "true" : "false") + '|');
+}
+
+std::optional<ScriptReply> PlayerScriptHost::playerName(PlayerRole role)
+{
+    const auto name = players_.player(role);
+    if (!name)
+        return std::nullopt;
+    return textReply(players_.identity(*name).value_or(QString()).toStdString());
 }
 
 std::optional<ScriptReply> PlayerScriptHost::volume(PlayerRole role)

@@ -295,9 +295,12 @@ TEST(ExpandedIsland, TheProgressRowSits8UnderTheRowAcrossItsWidthAndAClickSeeks)
         SCOPED_TRACE(c.reply);
         OpenIsland island;
         island.platform.scripts.replyText(PlayerScripts::musicProgress, c.reply);
+        island.platform.scripts.replyText(PlayerScripts::musicPlayerName, "Some Player With A Long Name");
         island.playing("Song", "Band", true, 64, 64);
         HostedIsland hosted(island);
         const auto tree = island.tree();
+        const auto name = test::textNodes(*tree, "Some Player With A Long Name");
+        ASSERT_EQ(name.size(), 1u);
         const auto elapsed = test::textNodes(*tree, c.elapsed);
         const auto length = test::textNodes(*tree, c.length);
         ASSERT_EQ(elapsed.size(), 1u);
@@ -307,14 +310,15 @@ TEST(ExpandedIsland, TheProgressRowSits8UnderTheRowAcrossItsWidthAndAClickSeeks)
         const QRectF next = buttons[7]->frame;
         // 14 high, 8 under the 52-point row, from the tile's leading edge to the last button's trailing one.
         EXPECT_NEAR(elapsed.front()->frame.center().y(), tile.bottom() + 8 + 7, 1);
-        EXPECT_NEAR(elapsed.front()->frame.left(), tile.left(), 1e-9);
+        EXPECT_NEAR(name.front()->frame.left(), tile.left(), 1e-9);
+        EXPECT_LE(name.front()->frame.width(), 80) << "cut to 80 points";
+        EXPECT_NEAR(name.front()->frame.center().y(), elapsed.front()->frame.center().y(), 1);
         EXPECT_NEAR(length.front()->frame.right(), next.right(), 1e-9);
         EXPECT_DOUBLE_EQ(tile.height(), 52);
         EXPECT_DOUBLE_EQ(tile.top(), rowTop) << "the row above stays where it was";
 
         island.platform.scripts.executed.clear();
-        const double barMiddle = tile.left() + NotchView::progressTimeWidth + NotchView::progressSpacing + NotchView::progressBarWidth / 2;
-        EXPECT_NEAR(barMiddle, (tile.left() + next.right()) / 2, 1e-9);
+        const double barMiddle = length.front()->frame.right() - NotchView::progressTimeWidth - NotchView::progressSpacing - NotchView::progressBarWidth / 2;
         hosted.click(QPointF(barMiddle, tile.bottom() + 8 + 7));
         std::vector<std::string> seeks;
         for (const auto& script : island.platform.scripts.executed)
@@ -370,6 +374,23 @@ TEST(ExpandedIsland, AClickOnTheArtworkRaisesThePlayer)
     island.platform.scripts.executed.clear();
     hosted.click(QPointF(12 + 26, 58 + 26));
     EXPECT_EQ(island.platform.scripts.executed, std::vector<std::string> { std::string(PlayerScripts::musicActivate) });
+}
+
+TEST(ExpandedIsland, AClickOnThePlayersNameMovesToTheNextPlayer)
+{
+    OpenIsland island;
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "30.000|300.000|true|");
+    island.platform.scripts.replyText(PlayerScripts::musicPlayerName, "mpv");
+    island.playing("Song", "Band", true, 64, 64);
+    HostedIsland hosted(island);
+    const auto name = test::textNodes(*island.tree(), "mpv");
+    ASSERT_EQ(name.size(), 1u);
+    island.platform.scripts.executed.clear();
+    hosted.click(name.front()->frame.center());
+    const auto& executed = island.platform.scripts.executed;
+    ASSERT_FALSE(executed.empty());
+    EXPECT_EQ(executed.front(), PlayerScripts::musicNextPlayer);
+    EXPECT_NE(std::find(executed.begin(), executed.end(), PlayerScripts::musicStatus), executed.end()) << "the tab shows the choice at once";
 }
 
 TEST(ExpandedIsland, SystemCardsShareTheRowEquallyAndShowTheTextsWithoutTheirLabels)
