@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,8 @@ namespace tovrinel::test {
 class PlayerProcess {
 public:
     // Waits until the process owns expectedName, or any MPRIS name when that is empty.
-    PlayerProcess(const QString& program, const QStringList& arguments, const QString& expectedName = {});
+    PlayerProcess(const QString& program, const QStringList& arguments, const QString& expectedName = {},
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     ~PlayerProcess();
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
@@ -34,6 +36,10 @@ private:
 // mpv with its MPRIS plugin, playing the files without sound or picture. The user's own mpv
 // configuration is not read.
 std::unique_ptr<PlayerProcess> startMpv(const std::vector<std::filesystem::path>& files, const QStringList& options = {});
+
+// Audacious without a window or sound, with its MPRIS plugin on, its configuration kept in
+// `home` (made there on the first start), playing the files.
+std::unique_ptr<PlayerProcess> startAudacious(const std::filesystem::path& home, const std::vector<std::filesystem::path>& files);
 
 // The test player of tests/support/players under that bus name.
 std::unique_ptr<PlayerProcess> startTestPlayer(const QString& busName, const QStringList& options = {});

@@ -213,3 +213,40 @@ TEST(PlayerControls, TheVolumeOfMpvGoesDownAndUp)
     // Out of range, it is no volume.
     EXPECT_FALSE(stack.host.execute(std::string(Scripts::musicSetVolume) + "150.000"));
 }
+
+TEST(PlayerControls, WithMpvAndAudaciousTheNameClickChoosesThePlayerAndTheChoiceHoldsWhileItRuns)
+{
+    FixtureDirectory dir;
+    const auto mpv = startMpv({ makeTrack(dir.path() / "mpv.ogg", QStringLiteral("Song In Mpv"), std::nullopt, 300) });
+    const auto audacious = startAudacious(dir.path() / "home", { makeTrack(dir.path() / "audacious.ogg", QStringLiteral("Song In Audacious"), std::nullopt, 300) });
+    ASSERT_FALSE(audacious->busName().isEmpty());
+    NowPlayingStack stack;
+    const auto shown = [&] {
+        const auto media = stack.snapshot();
+        return media.playerName + ": " + media.title;
+    };
+    // Both play: the first by name.
+    EXPECT_TRUE(processEventsUntil([&] { return shown() == "Audacious: Song In Audacious"; })) << shown();
+
+    stack.host.execute(Scripts::musicNextPlayer);
+    EXPECT_EQ(shown(), "mpv: Song In Mpv");
+    // The buttons drive the shown player, and the choice holds though a playing one would come first.
+    stack.host.execute(Scripts::musicPlayPause);
+    EXPECT_TRUE(processEventsUntil([&] { return playerctl(mpv->busName(), { QStringLiteral("status") }).trimmed() == QStringLiteral("Paused"); }));
+    EXPECT_EQ(playerctl(audacious->busName(), { QStringLiteral("status") }).trimmed(), QStringLiteral("Playing"));
+    EXPECT_EQ(shown(), "mpv: Song In Mpv");
+
+    // Round again.
+    stack.host.execute(Scripts::musicNextPlayer);
+    EXPECT_EQ(shown(), "Audacious: Song In Audacious");
+    stack.host.execute(Scripts::musicNextPlayer);
+    EXPECT_EQ(shown(), "mpv: Song In Mpv");
+
+    // Once the chosen one ends, precedence decides again.
+    mpv->stop();
+    EXPECT_EQ(shown(), "Audacious: Song In Audacious");
+    const auto progress = MediaService::parseProgress(stack.host.execute(Scripts::musicProgress)->stringValue);
+    ASSERT_TRUE(progress);
+    EXPECT_DOUBLE_EQ(progress->length, 300);
+    EXPECT_NEAR(progress->elapsed, playerPosition(audacious->busName()), 1);
+}
