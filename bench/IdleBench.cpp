@@ -142,7 +142,57 @@ void OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess(benchmark::State
     }
 }
 
+// The open music tab with a playing track, with and without its progress row (turned off by
+// a switch only this benchmark sets), one run after the other: the row's clock may only
+// repaint the time labels and the bar, not cost the island a frame loop.
+void OpenOnTheMusicTabWithAPlayingTrackBesideNoProgressRow(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    auto& peers = PlayerPeers::get();
+    if (!peers.problem().empty()) {
+        state.SkipWithError(peers.problem().c_str());
+        return;
+    }
+    const QPoint top = topCentre();
+    const auto openFor = [&](bool progressRow) -> std::optional<Rates> {
+        movePointer(top.x(), top.y() + 400);
+        if (!progressRow)
+            ::setenv("TOVRINEL_BENCH_NO_PROGRESS_ROW", "1", 1);
+        RunningProgram island(besideBenchmark("tovrinel"));
+        ::unsetenv("TOVRINEL_BENCH_NO_PROGRESS_ROW");
+        if (!island.waitForFirstLine())
+            return std::nullopt;
+        movePointer(top.x(), top.y() + 14);
+        movePointer(top.x(), top.y() + 10);
+        sleepFor(settleSeconds);
+        const auto before = island.usage();
+        sleepFor(measuredSeconds / 2);
+        const auto after = island.usage();
+        const bool open = islandLooksOpen(top);
+        movePointer(top.x(), top.y() + 400);
+        if (!before || !after || !open)
+            return std::nullopt;
+        return between(*before, *after, measuredSeconds / 2);
+    };
+    for (auto _ : state) {
+        const auto without = openFor(false);
+        const auto with = openFor(true);
+        if (!without || !with) {
+            state.SkipWithError("the island did not stay open under the pointer");
+            return;
+        }
+        state.counters["cpu%"] = with->cpuPercent;
+        state.counters["wakeups/s"] = with->wakeupsPerSecond;
+        state.counters["floor_cpu%"] = without->cpuPercent;
+        state.counters["floor_wakeups/s"] = without->wakeupsPerSecond;
+        state.counters["extra_cpu%"] = with->cpuPercent - without->cpuPercent;
+        state.counters["goal_extra_cpu%"] = 0.3;
+    }
+}
+
 } // namespace
 
+BENCHMARK(OpenOnTheMusicTabWithAPlayingTrackBesideNoProgressRow)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(CollapsedAtRestWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

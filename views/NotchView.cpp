@@ -5,6 +5,7 @@
 #include "views/CoreImage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace tovrinel {
@@ -74,6 +75,7 @@ NotchView::NotchView(IslandModel& model, ApplicationRegistry& registry, std::fun
     , registry_(registry)
     , terminate_(std::move(terminate))
     , islandShape_(islandShape())
+    , showsProgressRow_(std::getenv("TOVRINEL_BENCH_NO_PROGRESS_ROW") == nullptr)
 {
 }
 
@@ -206,7 +208,7 @@ View NotchView::musicTab() const
     const View row = ui::hstack(VerticalAlignment::center, 12, { ui::button(artworkTile(), [model] { model->raisePlayer(); }), column, ui::spacer(4), controls });
     // The wheel anywhere over the tab sets the volume.
     const auto volume = [model](double delta) { model->turnVolume(delta); };
-    const View tab = media.progress ? ui::vstack(HorizontalAlignment::leading, progressGap, { row, progressRow(*media.progress) }) : row;
+    const View tab = media.progress && showsProgressRow_ ? ui::vstack(HorizontalAlignment::leading, progressGap, { row, progressRow(*media.progress) }) : row;
     return tab.frame(ui::FrameBounds { .maxWidth = unbounded, .maxHeight = unbounded }, Alignment::topLeading).contentShape(Shape::rectangle()).onScroll(volume);
 }
 

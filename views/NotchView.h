@@ -86,6 +86,8 @@ private:
     // The island's shape with its outline and shadow, which never change: built once, so
     // every tree shares it and its shadow is blurred once, not on every frame of the motion.
     ui::View islandShape_;
+    // Off only for the benchmark that weighs the progress row (TOVRINEL_BENCH_NO_PROGRESS_ROW).
+    bool showsProgressRow_;
 };
 
 } // namespace tovrinel
