@@ -103,6 +103,30 @@ void CollapsedAtRestWholeProcess(benchmark::State& state)
     }
 }
 
+// The island started, opened on the music tab by the pointer and measured there for that
+// long; nothing when it did not open or closed meanwhile.
+std::optional<Rates> openOnTheMusicTab(QPoint top, double seconds)
+{
+    movePointer(top.x(), top.y() + 400);
+    RunningProgram island(besideBenchmark("tovrinel"));
+    if (!island.waitForFirstLine())
+        return std::nullopt;
+    // Over the hover region, in two moves as a hand's: it opens on the music tab.
+    movePointer(top.x(), top.y() + 14);
+    movePointer(top.x(), top.y() + 10);
+    sleepFor(settleSeconds);
+    if (!islandLooksOpen(top))
+        return std::nullopt;
+    const auto before = island.usage();
+    sleepFor(seconds);
+    const auto after = island.usage();
+    const bool stillOpen = islandLooksOpen(top);
+    movePointer(top.x(), top.y() + 400);
+    if (!before || !after || !stillOpen)
+        return std::nullopt;
+    return between(*before, *after, seconds);
+}
+
 void OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess(benchmark::State& state)
 {
     if (!haveDisplay(state))
@@ -115,30 +139,12 @@ void OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess(benchmark::State
     const QPoint top = topCentre();
     BenchApplications applications(6);
     for (auto _ : state) {
-        movePointer(top.x(), top.y() + 400);
-        RunningProgram island(besideBenchmark("tovrinel"));
-        if (!island.waitForFirstLine()) {
-            state.SkipWithError("no first line from the island");
+        const auto open = openOnTheMusicTab(top, measuredSeconds);
+        if (!open) {
+            state.SkipWithError("the island did not open under the pointer, or ended or closed while measured");
             return;
         }
-        // Over the hover region, in two moves as a hand's: it opens on the music tab.
-        movePointer(top.x(), top.y() + 14);
-        movePointer(top.x(), top.y() + 10);
-        sleepFor(settleSeconds);
-        if (!islandLooksOpen(top)) {
-            state.SkipWithError("the island did not open under the pointer");
-            return;
-        }
-        const auto before = island.usage();
-        sleepFor(measuredSeconds);
-        const auto after = island.usage();
-        const bool stillOpen = islandLooksOpen(top);
-        movePointer(top.x(), top.y() + 400);
-        if (!before || !after || !stillOpen) {
-            state.SkipWithError("the island ended or closed while measured");
-            return;
-        }
-        show(state, between(*before, *after, measuredSeconds), floorAtRest.value_or(Rates {}), 2);
+        show(state, *open, floorAtRest.value_or(Rates {}), 2);
     }
 }
 
@@ -155,25 +161,12 @@ void OpenOnTheMusicTabWithAPlayingTrackBesideNoProgressRow(benchmark::State& sta
         return;
     }
     const QPoint top = topCentre();
-    const auto openFor = [&](bool progressRow) -> std::optional<Rates> {
-        movePointer(top.x(), top.y() + 400);
+    const auto openFor = [&](bool progressRow) {
         if (!progressRow)
             ::setenv("TOVRINEL_BENCH_NO_PROGRESS_ROW", "1", 1);
-        RunningProgram island(besideBenchmark("tovrinel"));
+        const auto rates = openOnTheMusicTab(top, measuredSeconds / 2);
         ::unsetenv("TOVRINEL_BENCH_NO_PROGRESS_ROW");
-        if (!island.waitForFirstLine())
-            return std::nullopt;
-        movePointer(top.x(), top.y() + 14);
-        movePointer(top.x(), top.y() + 10);
-        sleepFor(settleSeconds);
-        const auto before = island.usage();
-        sleepFor(measuredSeconds / 2);
-        const auto after = island.usage();
-        const bool open = islandLooksOpen(top);
-        movePointer(top.x(), top.y() + 400);
-        if (!before || !after || !open)
-            return std::nullopt;
-        return between(*before, *after, measuredSeconds / 2);
+        return rates;
     };
     for (auto _ : state) {
         const auto without = openFor(false);
