@@ -120,7 +120,8 @@ std::unique_ptr<PlayerProcess> startAudacious(const std::filesystem::path& home,
     environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy")); // plays in time, silently
     const auto registry = home / "XDG_CONFIG_HOME" / "audacious" / "plugin-registry";
     if (!std::filesystem::exists(registry)) {
-        // Audacious lists its plugins when it ends; a first start without files makes the list.
+        // Audacious lists its plugins when it quits as asked (a signal may end it before it
+        // writes the list); a first start without files makes the list.
         QProcess first;
         first.setProcessEnvironment(environment);
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -129,7 +130,9 @@ std::unique_ptr<PlayerProcess> startAudacious(const std::filesystem::path& home,
             throw std::runtime_error("audacious did not start");
         auto* bus = QDBusConnection::sessionBus().interface();
         processEventsUntil([&] { return bus->servicePid(QStringLiteral("org.atheme.audacious")).value() == uint(first.processId()); });
-        first.terminate();
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(QStringLiteral("org.atheme.audacious"), QStringLiteral("/org/atheme/audacious"),
+                                               QStringLiteral("org.atheme.audacious"), QStringLiteral("Quit")),
+            QDBus::Block, 10000);
         first.waitForFinished(30000);
         // On: the MPRIS plugin and SDL's output; off: every other output.
         QFile file(QString::fromStdString(registry.string()));
