@@ -233,7 +233,7 @@ View NotchView::progressRow(const MediaProgress& progress) const
     // A click on the name moves to the next player, when several run.
     const View name = ui::button(ui::text(qt(model_.media().playerName)).frame(playerNameWidth, progressRowHeight, Alignment::leading).contentShape(Shape::rectangle()),
         [model = &model_] { model->nextPlayer(); });
-    return ui::hstack(VerticalAlignment::center, progressSpacing, { name, time(progress.elapsed, Alignment::leading), bar, time(progress.length, Alignment::trailing) })
+    return ui::hstack(VerticalAlignment::center, progressSpacing, { name, time(progress.elapsed, Alignment::trailing), bar, time(progress.length, Alignment::trailing) })
         .font(Font::system(10))
         .foregroundStyle(grey(0.55))
         .lineLimit(1);
