@@ -36,9 +36,11 @@ void IslandModel::setExpanded(bool expanded)
     if (!settled())
         frameClock_.wake();
     if (expanded) {
+        mediaService_.followPositions(true);
         startPolling();
         refreshUseful();
     } else if (pollTimer_) {
+        mediaService_.followPositions(false);
         pollTimer_->invalidate();
         pollTimer_.reset();
     }

@@ -81,6 +81,11 @@ inline constexpr std::string_view spotifyPlayerName = "tell application \"Spotif
 // The role goes to the next of its players, in their order, for as long as that one runs.
 inline constexpr std::string_view musicNextPlayer = "tell application \"Music\" to choose next player";
 
+// While the island is open the players' positions are followed as they jump (a seek, a
+// loop); while it is closed nothing about them wakes it.
+inline constexpr std::string_view followPositions = "tell application \"System Events\" to follow player positions";
+inline constexpr std::string_view ignorePositions = "tell application \"System Events\" to ignore player positions";
+
 inline constexpr std::string_view musicActivate = "tell application \"Music\" to activate";
 inline constexpr std::string_view spotifyActivate = "tell application \"Spotify\" to activate";
 

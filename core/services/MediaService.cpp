@@ -144,6 +144,8 @@ void MediaService::sendNextPlayer()
         run(PlayerScripts::musicNextPlayer);
 }
 
+void MediaService::followPositions(bool follow) { run(follow ? PlayerScripts::followPositions : PlayerScripts::ignorePositions); }
+
 void MediaService::sendActivate() { send(PlayerScripts::musicActivate, PlayerScripts::spotifyActivate); }
 
 void MediaService::sendSetVolume(double percent)

@@ -36,6 +36,8 @@ public:
     void sendSetVolume(double percent);
     // The music tab shows the next of the desktop's players.
     void sendNextPlayer();
+    // Whether the players' positions are followed: only while the island is open.
+    void followPositions(bool follow);
     // Brings the player to the front.
     void sendActivate();
 

@@ -136,7 +136,8 @@ void MprisPlayers::attach(const QDBusConnection& connection)
         SLOT(nameOwnerChanged(QString, QString, QString)));
     connection_->connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
         SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-    connection_->connect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
+    if (followingPositions_)
+        subscribeToSeeked(true);
     listPlayers();
 }
 
@@ -147,7 +148,8 @@ void MprisPlayers::detach()
             SLOT(nameOwnerChanged(QString, QString, QString)));
         connection_->disconnect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
             SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-        connection_->disconnect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
+        if (followingPositions_)
+            subscribeToSeeked(false);
     }
     connection_.reset();
     chosen_.reset();
@@ -269,15 +271,20 @@ void MprisPlayers::read(const QString& busName)
 
 void MprisPlayers::readPositionIfNeeded(const QString& busName, Player& player)
 {
-    if (!player.track.needsPosition() || player.positionAskedFor == player.track.number())
-        return;
+    if (player.track.needsPosition() && player.positionAskedFor != player.track.number())
+        readPosition(busName, player);
+}
+
+void MprisPlayers::readPosition(const QString& busName, Player& player)
+{
     player.positionAskedFor = player.track.number();
     auto message = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("Get"));
     message.setArguments({ playerInterface, QStringLiteral("Position") });
     ask(message, busName, [number = player.track.number()](const QDBusMessage& reply, Player* p) {
         const auto position = firstArgument(reply);
-        // Only for the track it was asked about, and only once nothing newer told it.
-        if (!position || position->metaType() != QMetaType::fromType<qlonglong>() || p->track.number() != number || !p->track.needsPosition())
+        // Only for the track it was asked about. The player's messages come in order, so a
+        // Seeked sent after this answer still comes after it.
+        if (!position || position->metaType() != QMetaType::fromType<qlonglong>() || p->track.number() != number)
             return;
         p->track.setPosition(std::chrono::microseconds(position->toLongLong()), std::chrono::steady_clock::now());
     });
@@ -329,6 +336,31 @@ void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap
             readPositionIfNeeded(busName, player);
             break;
         }
+    }
+}
+
+void MprisPlayers::subscribeToSeeked(bool subscribe)
+{
+    if (subscribe)
+        connection_->connect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
+    else
+        connection_->disconnect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
+}
+
+void MprisPlayers::followPositions(bool follow)
+{
+    if (follow == followingPositions_)
+        return;
+    followingPositions_ = follow;
+    if (!connection_)
+        return;
+    subscribeToSeeked(follow);
+    if (!follow)
+        return;
+    // Until the answers come, the positions go on from what was last told.
+    for (auto& [busName, player] : players_) {
+        if (player.reading == Reading::answered && player.track.hasTrack)
+            readPosition(busName, player);
     }
 }
 

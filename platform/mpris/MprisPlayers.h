@@ -71,6 +71,10 @@ public:
     Present present() const;
     std::optional<QString> player(PlayerRole role) const;
 
+    // Follows the players' Seeked signals, or stops; when it starts, each position is read
+    // anew, since a seek or a loop may have gone by unheard.
+    void followPositions(bool follow);
+
     // The role goes to its next player in name order after the one it has, and stays with
     // it while it runs; then the order of precedence decides again.
     void chooseNext(PlayerRole role);
@@ -124,6 +128,8 @@ private:
     void read(const QString& busName);
     // Asks once per track for a position the player did not tell with it.
     void readPositionIfNeeded(const QString& busName, Player& player);
+    void readPosition(const QString& busName, Player& player);
+    void subscribeToSeeked(bool subscribe);
     template <class Answer>
     void ask(const QDBusMessage& message, const QString& busName, Answer answer);
     const Player* find(const QString& busName) const;
@@ -138,6 +144,7 @@ private:
     int ownersAsked_ = 0; // owners of listed names still to come
     std::map<QString, Player> players_; // by bus name, so ties go by name
     std::optional<QString> chosen_; // the player the user chose for its role
+    bool followingPositions_ = false;
 };
 
 } // namespace tovrinel

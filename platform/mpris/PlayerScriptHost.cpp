@@ -18,6 +18,8 @@ enum class Kind {
     setVolume, // its text is followed by the volume
     playerName,
     nextPlayer,
+    follow,
+    ignore,
 };
 
 struct Script {
@@ -51,6 +53,9 @@ constexpr Script scripts[] = {
     { S::musicPlayerName, music, Kind::playerName },
     { S::spotifyPlayerName, spotify, Kind::playerName },
     { S::musicNextPlayer, music, Kind::nextPlayer },
+    // For every player, whatever its role.
+    { S::followPositions, music, Kind::follow },
+    { S::ignorePositions, music, Kind::ignore },
     { S::musicActivate, music, Kind::raise },
     { S::spotifyActivate, spotify, Kind::raise },
 };
@@ -96,6 +101,10 @@ std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
             return playerName(script.role);
         case Kind::nextPlayer:
             players_.chooseNext(script.role);
+            return ScriptReply {};
+        case Kind::follow:
+        case Kind::ignore:
+            players_.followPositions(script.kind == Kind::follow);
             return ScriptReply {};
         case Kind::seek:
         case Kind::setVolume:

@@ -94,6 +94,7 @@ TEST(PlayerControls, MpvAdvancesWhilePlayingStandsStillWhilePausedAndSeeksToTheM
     ASSERT_FALSE(mpv->busName().isEmpty());
     NowPlayingStack stack;
     ASSERT_TRUE(stack.settle());
+    stack.host.execute(Scripts::followPositions); // as the island does while open
 
     // Playing: the island's position lies within what the player says just before and after.
     const auto inStep = [&] {
@@ -117,6 +118,14 @@ TEST(PlayerControls, MpvAdvancesWhilePlayingStandsStillWhilePausedAndSeeksToTheM
     EXPECT_TRUE(processEventsUntil([&] { return playerPosition(mpv->busName()) >= 150; })) << playerPosition(mpv->busName());
     EXPECT_LT(playerPosition(mpv->busName()), 160);
     EXPECT_TRUE(processEventsUntil([&] { return progress(stack)->elapsed >= 150; })) << "the Seeked signal moves the island's position";
+    EXPECT_TRUE(inStep());
+
+    // Closed, the island does not follow; opened again, it reads where the player went meanwhile.
+    stack.host.execute(Scripts::ignorePositions);
+    playerctl(mpv->busName(), { QStringLiteral("position"), QStringLiteral("200") });
+    ASSERT_TRUE(processEventsUntil([&] { return playerPosition(mpv->busName()) >= 200; }));
+    stack.host.execute(Scripts::followPositions);
+    EXPECT_TRUE(processEventsUntil([&] { return progress(stack)->elapsed >= 200; }));
     EXPECT_TRUE(inStep());
 
     // Paused: where the player stopped, and still there.
@@ -181,6 +190,8 @@ TEST(PlayerControls, APlayingTrackCostsNoBusMessageInFourSecondsOfRefreshes)
     NowPlayingStack stack;
     ASSERT_TRUE(stack.settle());
     ASSERT_TRUE(progress(stack));
+    stack.host.execute(Scripts::followPositions);
+    ASSERT_TRUE(stack.settle());
 
     BusWindow window(QDBusConnection::sessionBus());
     // Refreshes as the open island makes them, for four seconds of the player's own time.
