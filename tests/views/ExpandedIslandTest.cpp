@@ -383,7 +383,8 @@ TEST(ExpandedIsland, AClickOnThePlayersNameMovesToTheNextPlayer)
     island.platform.scripts.replyText(PlayerScripts::musicPlayerName, "mpv");
     island.playing("Song", "Band", true, 64, 64);
     HostedIsland hosted(island);
-    const auto name = test::textNodes(*island.tree(), "mpv");
+    const auto tree = island.tree();
+    const auto name = test::textNodes(*tree, "mpv");
     ASSERT_EQ(name.size(), 1u);
     island.platform.scripts.executed.clear();
     hosted.click(name.front()->frame.center());
