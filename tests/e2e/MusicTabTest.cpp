@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using namespace tovrinel;
 using namespace tovrinel::test;
@@ -33,21 +34,26 @@ std::string playerctl(const std::string& arguments) { return D::run("playerctl -
 double position() { return std::atof(playerctl("position").c_str()); }
 double volume() { return std::atof(playerctl("volume").c_str()); }
 
-std::string fiveMinuteTrack()
-{
-    const std::string dir = ::testing::TempDir() + "tovrinel-e2e-music";
-    std::filesystem::create_directories(dir);
-    const std::string file = dir + "/five.ogg";
-    D::run("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=300 -metadata 'title=Five Minutes' " + file);
-    return file;
-}
+// A five-minute track in a folder of this run alone (another run's ffmpeg rewriting the
+// file would end this run's mpv), removed with the object.
+struct FiveMinuteTrack {
+    std::string dir = ::testing::TempDir() + "tovrinel-e2e-music-" + std::to_string(::getpid());
+    std::string file = dir + "/five.ogg";
+    FiveMinuteTrack()
+    {
+        std::filesystem::create_directories(dir);
+        D::run("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=300 -metadata 'title=Five Minutes' " + file);
+    }
+    ~FiveMinuteTrack() { std::filesystem::remove_all(dir); }
+};
 
 } // namespace
 
 TEST(MusicTab, TheBarSeeksTheWheelSetsTheVolumeAndAButtonsCornerWorks)
 {
+    const FiveMinuteTrack track;
     ChildProcess mpv({ "mpv", "--no-config", "--script=/etc/mpv/scripts/mpris.so", "--no-video", "--ao=null", "--idle=no", "--no-terminal",
-        "--volume=50", fiveMinuteTrack() });
+        "--volume=50", track.file });
     ASSERT_TRUE(eventually([] { return playerctl("metadata title").find("Five Minutes") != std::string::npos; }, std::chrono::seconds(20)));
     IslandProcess island;
     ASSERT_TRUE(island.nextLine());
