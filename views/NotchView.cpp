@@ -6,6 +6,8 @@
 
 #include <QAccessibleActionInterface>
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace tovrinel {
@@ -78,6 +80,7 @@ NotchView::NotchView(IslandModel& model, ApplicationRegistry& registry, std::fun
     , registry_(registry)
     , terminate_(std::move(terminate))
     , islandShape_(islandShape())
+    , showsProgressRow_(std::getenv("TOVRINEL_BENCH_NO_PROGRESS_ROW") == nullptr)
 {
 }
 
@@ -258,18 +261,50 @@ View NotchView::musicTab() const
             //: A screen reader's name of the music tab's last button.
             controlButton(QStringLiteral("forward.fill"), translate("NotchView", "Next track"), [model] { model->next(); }),
         });
-    return ui::hstack(VerticalAlignment::center, 12, { artworkTile(), column, ui::spacer(4), controls });
+    // A click on the artwork brings the player forward.
+    const View row = ui::hstack(VerticalAlignment::center, 12, { ui::button(artworkTile(), [model] { model->raisePlayer(); }), column, ui::spacer(4), controls });
+    // The wheel anywhere over the tab sets the volume.
+    const auto volume = [model](double delta) { model->turnVolume(delta); };
+    const View tab = media.progress && showsProgressRow_ ? ui::vstack(HorizontalAlignment::leading, progressGap, { row, progressRow(*media.progress) }) : row;
+    return tab.frame(ui::FrameBounds { .maxWidth = unbounded, .maxHeight = unbounded }, Alignment::topLeading).contentShape(Shape::rectangle()).onScroll(volume);
+}
+
+View NotchView::progressRow(const MediaProgress& progress) const
+{
+    // For a moment after the wheel turned, the bar shows the volume.
+    const auto volume = model_.shownVolume();
+    const double fraction = volume ? *volume / 100 : progress.length > 0 ? std::clamp(progress.elapsed / progress.length, 0.0, 1.0) : 0;
+    const Shape capsule = Shape::capsule(CornerStyle::continuous);
+    View bar = ui::layeredStack(Alignment::leading,
+        {
+            capsule.fill(white(0.15)).frame(progressBarWidth, 3),
+            capsule.fill(white(0.7)).frame(progressBarWidth * fraction, 3),
+        })
+                   .frame(progressBarWidth, progressRowHeight, Alignment::leading);
+    // The whole height of the row takes the click, so a thin bar is not hard to hit.
+    if (progress.canSeek && !volume)
+        bar = bar.contentShape(Shape::rectangle()).onTapAt([model = &model_](QPointF at) { model->seek(at.x() / progressBarWidth); });
+    const auto time = [](double seconds, Alignment alignment) {
+        return ui::text(qt(DisplayTexts::trackTime(seconds))).frame(progressTimeWidth, progressRowHeight, alignment);
+    };
+    // A click on the name moves to the next player, when several run.
+    const View name = ui::button(ui::text(qt(model_.media().playerName)).frame(playerNameWidth, progressRowHeight, Alignment::leading).contentShape(Shape::rectangle()),
+        [model = &model_] { model->nextPlayer(); });
+    return ui::hstack(VerticalAlignment::center, progressSpacing, { name, time(progress.elapsed, Alignment::trailing), bar, time(progress.length, Alignment::trailing) })
+        .font(Font::system(10))
+        .foregroundStyle(grey(0.55))
+        .lineLimit(1);
 }
 
 View NotchView::artworkTile() const
 {
     const ImagePtr& artwork = model_.media().artwork;
     const QImage picture = toQImage(artwork);
-    // A cover that is not square covers the tile and reaches past it on its longer side; the
-    // rounded clip follows the scaled picture, not the tile.
+    // A cover that is not square fills the tile and is cut to it, so it never reaches the
+    // title or the pills nor takes their clicks.
     const View content = picture.isNull()
         ? ui::symbolImage(QStringLiteral("music.note")).foregroundStyle(white(0.35))
-        : ui::image(picture, imageKey(artwork), ui::ContentMode::fill).clipShape(rounded(10));
+        : ui::image(picture, imageKey(artwork), ui::ContentMode::fill).frame(52, 52).clipShape(rounded(10));
     //: A screen reader's name of the music tab's picture: the track's cover.
     return rounded(10).fill(grey(0.12)).frame(52, 52).overlay(content).accessibility({ .role = QAccessible::Graphic, .name = translate("NotchView", "Artwork") });
 }
@@ -281,7 +316,9 @@ View NotchView::controlButton(const QString& symbol, const QString& name, std::f
                            .foregroundStyle(grey(0.96))
                            .frame(28, 28)
                            .background(ui::color(white(0.08)))
-                           .clipShape(rounded(8));
+                           .clipShape(rounded(8))
+                           // The whole square takes the click, its rounded corners too.
+                           .contentShape(Shape::rectangle());
     return ui::button(label, action).accessibility({ .role = QAccessible::PushButton, .name = name, .actions = { press(action) } });
 }
 

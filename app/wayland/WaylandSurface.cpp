@@ -32,6 +32,10 @@ WaylandSurface::WaylandSurface(std::unique_ptr<WaylandConnection> connection, Li
           {
               .moved = [this](std::optional<QPointF> at) { pointerMoved(at); },
               .button = [this](WaylandPointer::Button which, bool pressed, QPointF at) { button(which, pressed, at); },
+              .scrolled = [this](double delta, QPointF at) {
+                  if (host_ && !(menu_ && menu_->isOpen()))
+                      host_->scrolled(at, delta);
+              },
           })
     , keyboard_(*connection_, [this] {
         if (menu_)

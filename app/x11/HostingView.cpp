@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <utility>
 
@@ -72,6 +73,12 @@ void HostingView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         host_.primaryReleased(event->position());
+}
+
+void HostingView::wheelEvent(QWheelEvent* event)
+{
+    if (const int delta = event->angleDelta().y(); delta != 0)
+        host_.scrolled(event->position(), delta);
 }
 
 void HostingView::contextMenuEvent(QContextMenuEvent* event)

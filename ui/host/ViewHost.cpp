@@ -2,6 +2,7 @@
 
 #include "ui/input/ContextMenu.h"
 #include "ui/input/HoverHandler.h"
+#include "ui/input/ScrollHandler.h"
 #include "ui/input/TapHandler.h"
 
 #include <QPainter>
@@ -187,9 +188,20 @@ void ViewHost::primaryReleased(QPointF at)
     call(owner_.needsDisplay);
     if (tapHandlerAt(at) != pressed)
         return;
-    const auto action = static_cast<const TapHandler*>(tree_->find(*pressed)->view)->action();
+    const LayoutNode* node = tree_->find(*pressed);
+    const auto action = static_cast<const TapHandler*>(node->view)->action();
     if (action)
-        action();
+        action(at - node->frame.topLeft());
+}
+
+void ViewHost::scrolled(QPointF at, double delta)
+{
+    rebuildIfNeeded();
+    const LayoutNode* node = innermost<ScrollHandler>(tree_->hitTest(at));
+    // A copy: the handler may change the model, and with it the tree.
+    const auto handler = node ? static_cast<const ScrollHandler*>(node->view)->handler() : std::function<void(double)>();
+    if (handler)
+        handler(delta);
 }
 
 std::vector<MenuItem> ViewHost::menuAt(QPointF at)

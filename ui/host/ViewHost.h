@@ -56,6 +56,8 @@ public:
     void pointerMoved(std::optional<QPointF> at);
     void primaryPressed(QPointF at);
     void primaryReleased(QPointF at);
+    // The wheel turned by `delta` over the point (see ScrollHandler).
+    void scrolled(QPointF at, double delta);
     // The items of the menu a secondary click at the point opens; none when it opens none.
     std::vector<MenuItem> menuAt(QPointF at);
 

@@ -24,6 +24,7 @@
 #include "ui/paint/ScaleEffect.h"
 #include "ui/paint/Shadow.h"
 #include "ui/paint/Shape.h"
+#include "ui/input/ScrollHandler.h"
 #include "ui/input/TapHandler.h"
 
 namespace tovrinel::ui {
@@ -104,6 +105,8 @@ View View::contentShape(const Shape& shape) const { return make<ContentShape>(*t
 View View::onHover(std::function<void(bool)> handler) const { return make<HoverHandler>(*this, std::move(handler)); }
 
 View View::onTap(std::function<void()> action) const { return make<TapHandler>(*this, std::move(action)); }
+View View::onScroll(std::function<void(double)> handler) const { return make<ScrollHandler>(*this, std::move(handler)); }
+View View::onTapAt(std::function<void(QPointF)> action) const { return make<TapHandler>(*this, TapHandler::LocatedAction(std::move(action))); }
 
 View View::contextMenu(std::vector<MenuItem> items) const { return make<ContextMenu>(*this, std::move(items)); }
 

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 
 #include <cstdint>
@@ -72,6 +73,10 @@ public:
     View onHover(std::function<void(bool)> handler) const;
     // A primary click released within the pointer-sensitive area where it was pressed.
     View onTap(std::function<void()> action) const;
+    // The same, told where the click was released, in this view's own coordinates.
+    View onTapAt(std::function<void(QPointF)> action) const;
+    // Told how far the wheel turned over the pointer-sensitive area (see ScrollHandler).
+    View onScroll(std::function<void(double)> handler) const;
     // A secondary click within the pointer-sensitive area opens a menu of the items.
     View contextMenu(std::vector<MenuItem> items) const;
 
