@@ -5,13 +5,13 @@
 #include "core/model/PanelPlacement.h"
 #include "platform/x11/CompositingManagerWatch.h"
 #include "platform/x11/X11PanelWindow.h"
-#include "platform/x11/X11RootGeometry.h"
+#include "platform/x11/X11MainMonitor.h"
+#include "platform/x11/X11ScreenChangeWatch.h"
 #include "ui/host/HostingView.h"
 #include "views/NotchView.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -100,23 +100,11 @@ void NotchPanelController::show()
 
     panel_->show();
 
-    // Screen changes. Qt reports one change of the configuration as several signals (a
-    // monitor added as the new primary: added, primary changed); those of one turn make one
-    // placement, on a later turn.
-    auto* app = qGuiApp;
-    QObject::connect(app, &QGuiApplication::screenAdded, panel_.get(), [this](QScreen* screen) {
-        watchScreen(screen);
-        screensChanged();
-    });
-    QObject::connect(app, &QGuiApplication::screenRemoved, panel_.get(), [this] { screensChanged(); });
-    QObject::connect(app, &QGuiApplication::primaryScreenChanged, panel_.get(), [this] { screensChanged(); });
-    for (QScreen* screen : QGuiApplication::screens())
-        watchScreen(screen);
-}
-
-void NotchPanelController::watchScreen(QScreen* screen)
-{
-    QObject::connect(screen, &QScreen::geometryChanged, panel_.get(), [this] { screensChanged(); });
+    // Screen changes, as the server reports them. One change of the configuration comes as
+    // several events (a monitor added as the new primary: the root configured, an output
+    // changed); those of one turn make one placement, on a later turn.
+    auto* screens = new X11ScreenChangeWatch(panel_.get());
+    QObject::connect(screens, &X11ScreenChangeWatch::changed, panel_.get(), [this] { screensChanged(); });
 }
 
 void NotchPanelController::screensChanged()
@@ -136,33 +124,15 @@ void NotchPanelController::screensChanged()
 
 void NotchPanelController::centerOnMainScreen()
 {
-    QtDisplayPort& display = platform_.display();
-    auto screen = display.mainScreen();
-    if (!screen) {
-        const auto all = display.screens();
-        if (all.empty()) {
-            centerOnRoot();
-            return;
-        }
-        screen = all.front();
-    }
-
-    moveTo(display.topLeftInGlobal(PanelPlacement::panelFrame(screen->frame)));
-    // The frame as the window has it now, in the same convention as the screen's.
-    writePlacement(display.fromGlobal(panel_->geometry()), screen->frame.midX());
-}
-
-void NotchPanelController::centerOnRoot()
-{
-    // No monitor listed: the root window is the screen, in the same convention (origin at its
-    // bottom-left, y up). Without even that the panel stays where it is, and nothing is written.
-    const auto root = x11RootGeometry();
-    if (!root)
+    // Without even a root to hang from the panel stays where it is, and nothing is written.
+    const auto monitor = x11MainMonitor();
+    if (!monitor)
         return;
-    const Rect screen { 0, 0, double(root->width()), double(root->height()) };
+    // Placed in the monitor's own convention (origin at its bottom-left, y up), then moved there.
+    const Rect screen { 0, 0, double(monitor->width()), double(monitor->height()) };
     const Rect frame = PanelPlacement::panelFrame(screen);
-    moveTo(QPoint(int(std::lround(frame.x)), int(std::lround(screen.height - frame.maxY()))));
-    const QRect g = panel_->geometry();
+    moveTo(monitor->topLeft() + QPoint(int(std::lround(frame.x)), int(std::lround(screen.height - frame.maxY()))));
+    const QRect g = panel_->geometry().translated(-monitor->topLeft());
     writePlacement({ double(g.x()), screen.height - (double(g.y()) + g.height()), double(g.width()), double(g.height()) }, screen.midX());
 }
 

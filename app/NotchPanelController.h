@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QScreen;
-
 namespace tovrinel {
 
 namespace ui {
@@ -38,11 +36,9 @@ public:
 
 private:
     void centerOnMainScreen();
-    void centerOnRoot();
     void moveTo(const QPoint& topLeft);
     void writePlacement(const Rect& placed, double screenMidX);
     void screensChanged();
-    void watchScreen(QScreen* screen);
     void updateBoundingShape();
     bool shapeIsGrowing() const;
 

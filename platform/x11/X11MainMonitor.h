@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QRect>
+
+#include <optional>
+
+namespace tovrinel {
+
+// The monitor the island hangs from, as the X server lists its monitors now: the primary
+// one, else the first, else (no monitor listed) the root window. In Qt's global coordinates:
+// a screen keeps its position and has its size in device-independent pixels. Read from the
+// server when asked rather than from Qt's screens, which can lag behind a burst of changes.
+// Nothing without an X connection.
+std::optional<QRect> x11MainMonitor();
+
+} // namespace tovrinel
