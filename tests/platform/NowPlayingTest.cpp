@@ -1,6 +1,7 @@
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/MprisPeers.h"
 #include "tests/platform/NowPlayingStack.h"
+#include "platform/qt/WorkerImageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,38 @@ TEST(NowPlaying, MpvsTrackChangeShowsAtTheNextRefresh)
     ASSERT_EQ(stack.snapshot().title, "One");
     playerctl(mpv->busName(), { QStringLiteral("next") });
     EXPECT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Two"; }));
+}
+
+TEST(NowPlaying, WhileTheNextCoverDecodesTheTileShowsThePlaceholderNeverThePreviousCover)
+{
+    FixtureDirectory dir;
+    makePicture(dir.path() / "one" / "cover.jpg", 1000, 500);
+    makePicture(dir.path() / "two" / "cover.jpg", 500, 1000);
+    const auto mpv = startMpv({ makeTrack(dir.path() / "one" / "1.ogg", QStringLiteral("One"), std::nullopt),
+        makeTrack(dir.path() / "two" / "2.ogg", QStringLiteral("Two"), std::nullopt) });
+    ASSERT_FALSE(mpv->busName().isEmpty());
+    NowPlayingStack stack;
+    // Covers decoded on the worker thread, as the application decodes them.
+    WorkerImageDecoder covers(104);
+    MediaService media(stack.registry, stack.host, covers);
+    ASSERT_EQ(stack.snapshot().title, "One");
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto artwork = media.snapshot().artwork;
+        return artwork && artwork->width == 208;
+    }));
+
+    // A refresh at every turn from the change on: the tile goes from the first cover to the
+    // placeholder to the second, and never back.
+    playerctl(mpv->busName(), { QStringLiteral("next") });
+    std::vector<std::string> tiles { "first" };
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto artwork = media.snapshot().artwork;
+        const std::string tile = !artwork ? "placeholder" : artwork->width == 208 ? "first" : "second";
+        if (tiles.back() != tile)
+            tiles.push_back(tile);
+        return tile == "second";
+    }));
+    EXPECT_EQ(tiles, (std::vector<std::string> { "first", "placeholder", "second" }));
 }
 
 TEST(NowPlaying, BadArtworkKeepsTheTrack)
