@@ -13,6 +13,12 @@ namespace tovrinel {
 
 namespace {
 
+xcb_connection_t* qtConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
@@ -49,16 +55,27 @@ std::optional<QRect> listedMonitor(xcb_connection_t* connection, xcb_window_t ro
 
 } // namespace
 
+std::uint32_t x11Root()
+{
+    xcb_connection_t* connection = qtConnection();
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (!connection || !xcb_parse_display(nullptr, &host, &display, &screen))
+        return XCB_WINDOW_NONE;
+    std::free(host);
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; roots.rem && screen > 0; --screen)
+        xcb_screen_next(&roots);
+    return roots.rem ? roots.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 std::optional<QRect> x11MainMonitor()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
+    xcb_connection_t* connection = qtConnection();
+    const xcb_window_t root = x11Root();
+    if (!connection || root == XCB_WINDOW_NONE)
         return std::nullopt;
-    const auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    if (!roots.rem)
-        return std::nullopt;
-    const xcb_window_t root = roots.data->root;
     if (auto monitor = listedMonitor(connection, root))
         return monitor;
     // Asked, not taken from the connection's setup: that holds the size at connection time.

@@ -2,9 +2,14 @@
 
 #include <QRect>
 
+#include <cstdint>
 #include <optional>
 
 namespace tovrinel {
+
+// The root window of the X screen the island runs on, the one $DISPLAY names (0 without X):
+// a display may have several screens, each its own root.
+std::uint32_t x11Root();
 
 // The monitor the island hangs from, as the X server lists its monitors now: the primary
 // one, else the first, else (no monitor listed) the root window. In Qt's global coordinates:

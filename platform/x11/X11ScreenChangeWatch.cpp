@@ -1,5 +1,7 @@
 #include "platform/x11/X11ScreenChangeWatch.h"
 
+#include "platform/x11/X11MainMonitor.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -15,10 +17,9 @@ X11ScreenChangeWatch::X11ScreenChangeWatch(QObject* parent)
     if (!x11 || !x11->connection())
         return;
     connection_ = x11->connection();
-    const auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    if (!roots.rem)
+    root_ = x11Root();
+    if (root_ == 0)
         return;
-    root_ = roots.data->root;
     // Qt asks for both kinds on the root itself; asking again would replace its own mask.
     if (const auto* randr = xcb_get_extension_data(connection_, &xcb_randr_id); randr && randr->present)
         randrEvents_ = randr->first_event;
