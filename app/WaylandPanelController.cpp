@@ -39,11 +39,13 @@ WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection
 {
     // A cover decoded on the worker thread shows at once rather than at the next poll.
     platform_.onPictureDecoded([this] { model_.refreshUseful(); });
+    applications_.onIconDecoded([this] { model_.refreshUseful(); });
 }
 
 WaylandPanelController::~WaylandPanelController()
 {
     platform_.onPictureDecoded({});
+    applications_.onIconDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
 }

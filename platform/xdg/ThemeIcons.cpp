@@ -1,19 +1,25 @@
 #include "platform/xdg/ThemeIcons.h"
 
 #include "platform/linux/SmallFile.h"
+#include "platform/qt/DecodingWorker.h"
 #include "platform/qt/QtImageDecoder.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMetaObject>
 
 #include <sys/stat.h>
 
 namespace tovrinel {
 
 ThemeIcons::ThemeIcons(IconTheme theme)
-    : theme_(std::move(theme))
+    : theme_(std::make_shared<IconTheme>(std::move(theme)))
+    , thread_(DecodingWorker::shared())
 {
 }
+
+ThemeIcons::~ThemeIcons() = default;
 
 std::shared_ptr<ThemeIcons> ThemeIcons::ofTheDesktop()
 {
@@ -25,17 +31,42 @@ ImagePtr ThemeIcons::icon(const std::string& icon, int pixelSize)
 {
     if (icon.empty() || pixelSize <= 0)
         return nullptr;
-    const auto key = std::pair(icon, pixelSize);
+    const auto key = Key(icon, pixelSize);
     if (const auto known = known_.find(key); known != known_.end())
         return known->second;
-    auto image = load(icon, pixelSize);
-    known_.emplace(key, image);
-    return image;
+    auto* application = QCoreApplication::instance();
+    if (!application || !pending_.insert(key).second)
+        return nullptr; // no thread to answer on, or on its way
+    thread_->run([theme = theme_, key, generation = generation_, self = anchor_.handle(), application] {
+        auto image = load(*theme, key.first, key.second);
+        QMetaObject::invokeMethod(application, [self, key, generation, image] {
+            if (auto* icons = self.lock())
+                icons->publish(key, generation, image);
+        }, Qt::QueuedConnection);
+    });
+    return nullptr;
 }
 
-ImagePtr ThemeIcons::load(const std::string& icon, int pixelSize)
+void ThemeIcons::forget()
 {
-    const auto file = icon.front() == '/' ? std::optional<std::filesystem::path>(icon) : theme_.find(icon, pixelSize);
+    known_.clear();
+    pending_.clear();
+    ++generation_;
+}
+
+void ThemeIcons::publish(const Key& key, std::uint64_t generation, ImagePtr image)
+{
+    if (generation != generation_)
+        return;
+    pending_.erase(key);
+    known_.emplace(key, std::move(image));
+    if (onDecoded_)
+        onDecoded_();
+}
+
+ImagePtr ThemeIcons::load(IconTheme& theme, const std::string& icon, int pixelSize)
+{
+    const auto file = icon.front() == '/' ? std::optional<std::filesystem::path>(icon) : theme.find(icon, pixelSize);
     if (!file)
         return nullptr;
     // What the path is, before anything opens it: a FIFO would block the reader for good.
