@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 using namespace tovrinel;
@@ -21,6 +22,13 @@ const QString spotifyName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 QString musicName(const char* suffix)
 {
     return QStringLiteral("org.mpris.MediaPlayer2.tovrinel_") + QLatin1String(suffix);
+}
+
+// The bytes the process's allocator hands out now.
+std::size_t heapInUse()
+{
+    const auto info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 } // namespace
@@ -267,4 +275,33 @@ TEST(NowPlaying, PlayersAreFollowedUpToEightNamesAConnectionAndSixtyFourInAll)
     ASSERT_TRUE(processEventsUntil([&] { return players.busNames().size() == 56; }));
     const auto next = startTestPlayer(musicName("next"));
     EXPECT_TRUE(processEventsUntil([&] { return players.isSettled() && players.isPresent(musicName("next")); }));
+}
+
+TEST(NowPlaying, APlayerSendingEverNewPropertiesCostsNoMemoryForThem)
+{
+    NowPlayingStack stack;
+    ASSERT_FALSE(stack.snapshot().hasSession);
+    const auto before = heapInUse();
+    // 20 000 properties never named before, 2 KB each: 80 MB as Qt holds them, were they kept.
+    const auto player = startTestPlayer(musicName("flood"), { "--title", "Song", "--flood-new-properties", "20000" });
+    ASSERT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Song, flooded"; }));
+    EXPECT_LT(heapInUse(), before + 16 * 1024 * 1024);
+}
+
+TEST(NowPlaying, AFloodFromAConnectionOfManyNamesEndsInItsLastStateBesideTheOtherPlayers)
+{
+    NowPlayingStack stack;
+    const auto calm = startTestPlayer(musicName("calm"), { "--status", "Paused", "--title", "Calm" });
+    // 2000 names on one connection, then 20 000 status changes in one go, the last to Playing.
+    const auto flood = startTestPlayer(musicName("flood"), { "--more-names", "1999", "--status", "Playing", "--title", "Flood", "--flood-status", "20000" });
+    MediaSnapshot media;
+    ASSERT_TRUE(processEventsUntil([&] { return (media = stack.snapshotNow()).title == "Flood, flooded"; }));
+    EXPECT_TRUE(media.isPlaying);
+    const auto names = stack.players.busNames();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const QString& name) { return name.startsWith(musicName("flood")); }),
+        MprisPlayers::maxNamesPerConnection);
+    EXPECT_TRUE(stack.players.isPresent(musicName("calm")));
+    // The calm one takes over once the flood's player is gone.
+    flood->stop();
+    EXPECT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Calm"; }));
 }
