@@ -125,14 +125,17 @@ void NotchPanelController::screensChanged()
 void NotchPanelController::centerOnMainScreen()
 {
     // Without even a root to hang from the panel stays where it is, and nothing is written.
-    const auto monitor = x11MainMonitor();
-    if (!monitor)
+    const auto found = x11MainMonitor();
+    // The events of one change may come over several turns: placed once for each configuration.
+    if (!found || found == placedOn_)
         return;
+    placedOn_ = found;
+    const QRect& monitor = found->frame;
     // Placed in the monitor's own convention (origin at its bottom-left, y up), then moved there.
-    const Rect screen { 0, 0, double(monitor->width()), double(monitor->height()) };
+    const Rect screen { 0, 0, double(monitor.width()), double(monitor.height()) };
     const Rect frame = PanelPlacement::panelFrame(screen);
-    moveTo(monitor->topLeft() + QPoint(int(std::lround(frame.x)), int(std::lround(screen.height - frame.maxY()))));
-    const QRect g = panel_->geometry().translated(-monitor->topLeft());
+    moveTo(monitor.topLeft() + QPoint(int(std::lround(frame.x)), int(std::lround(screen.height - frame.maxY()))));
+    const QRect g = panel_->geometry().translated(-monitor.topLeft());
     writePlacement({ double(g.x()), screen.height - (double(g.y()) + g.height()), double(g.width()), double(g.height()) }, screen.midX());
 }
 

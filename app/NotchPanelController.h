@@ -3,6 +3,7 @@
 #include "platform/LinuxPorts.h"
 #include "core/model/IslandModel.h"
 #include "core/support/WeakHandle.h"
+#include "platform/x11/X11MainMonitor.h"
 
 #include <QRegion>
 
@@ -52,6 +53,7 @@ private:
     bool placementQueued_ = false;
     bool shapeQueued_ = false;
     std::optional<QRegion> boundingShape_;
+    std::optional<X11MainMonitor> placedOn_;
     WeakAnchor<NotchPanelController> anchor_ { this };
 };
 

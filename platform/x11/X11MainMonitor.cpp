@@ -70,20 +70,20 @@ std::uint32_t x11Root()
     return roots.rem ? roots.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-std::optional<QRect> x11MainMonitor()
+std::optional<X11MainMonitor> x11MainMonitor()
 {
     xcb_connection_t* connection = qtConnection();
     const xcb_window_t root = x11Root();
     if (!connection || root == XCB_WINDOW_NONE)
         return std::nullopt;
-    if (auto monitor = listedMonitor(connection, root))
-        return monitor;
+    if (const auto monitor = listedMonitor(connection, root))
+        return X11MainMonitor { *monitor, true };
     // Asked, not taken from the connection's setup: that holds the size at connection time.
     const ReplyPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
     if (!geometry)
         return std::nullopt;
     const QRect whole = toGlobal(0, 0, geometry->width, geometry->height);
-    return whole.isEmpty() ? std::nullopt : std::optional(whole);
+    return whole.isEmpty() ? std::nullopt : std::optional(X11MainMonitor { whole, false });
 }
 
 } // namespace tovrinel

@@ -16,6 +16,11 @@ std::uint32_t x11Root();
 // a screen keeps its position and has its size in device-independent pixels. Read from the
 // server when asked rather than from Qt's screens, which can lag behind a burst of changes.
 // Nothing without an X connection.
-std::optional<QRect> x11MainMonitor();
+struct X11MainMonitor {
+    QRect frame;
+    bool listed = true; // false: no monitor listed, the root stands for one
+    bool operator==(const X11MainMonitor&) const = default;
+};
+std::optional<X11MainMonitor> x11MainMonitor();
 
 } // namespace tovrinel
