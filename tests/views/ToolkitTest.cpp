@@ -193,7 +193,7 @@ TEST(Texts, ShrinkWithinTheirLimitThenTruncateAndWrapWithoutOne)
     EXPECT_EQ(wrapped.shownText(), longText);
 }
 
-TEST(Texts, OnlyTheFirstScriptBeyondTheIslandsOwnFontsIsLookedForInOtherFonts)
+TEST(Texts, OnlyOneScriptBeyondTheIslandsOwnFontsIsLookedForInOtherFonts)
 {
     RenderCaches caches;
     Environment environment;
@@ -204,10 +204,11 @@ TEST(Texts, OnlyTheFirstScriptBeyondTheIslandsOwnFontsIsLookedForInOtherFonts)
     } cases[] = {
         // What Inter, Noto Sans CJK and the desktop's sans draw stays as it is.
         { QStringLiteral("Grüße aus 東京, 서울 и Киев"), QStringLiteral("Grüße aus 東京, 서울 и Киев") },
-        // One script beyond them (Tamil) is left to the fallback fonts.
-        { QStringLiteral("பாடல் Song"), QStringLiteral("பாடல் Song") },
-        // A further one (Ethiopic, then Cherokee) is not looked for.
-        { QStringLiteral("பா ሀሁ ᎠᎡ"), QStringLiteral("பா ") + replacement + replacement + QStringLiteral(" ") + replacement + replacement },
+        // Symbols of no script of their own (an emoji) are left to the fallback fonts; a
+        // further script (Cherokee) is not looked for.
+        { QStringLiteral("🎵 Song ᎠᎡ"), QStringLiteral("🎵 Song ") + replacement + replacement },
+        // Nor is one that no installed font says it writes (Ethiopic, which Qt names none for).
+        { QStringLiteral("ሀሁ"), replacement + replacement },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
