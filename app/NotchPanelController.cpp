@@ -27,11 +27,13 @@ NotchPanelController::NotchPanelController(LinuxPorts::HeadStart start, const Su
 {
     // A cover decoded on the worker thread shows at once rather than at the next poll.
     platform_.onPictureDecoded([this] { model_.refreshUseful(); });
+    surface_->onPictureDecoded([this] { model_.refreshUseful(); });
 }
 
 NotchPanelController::~NotchPanelController()
 {
     platform_.onPictureDecoded({});
+    surface_->onPictureDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
 }

@@ -45,6 +45,8 @@ public:
 
     // The model's ports: the desktop's, with those the surface provides itself in their place.
     virtual IslandPorts ports(const IslandPorts& desktop) { return desktop; }
+    // Told when a picture of those ports (an application's icon) was decoded on the worker.
+    virtual void onPictureDecoded(std::function<void()>) {}
 
     // Starts showing the content, placed as by place(). Called once.
     virtual void show(const Content& content, Owner owner) = 0;

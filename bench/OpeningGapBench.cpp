@@ -4,7 +4,10 @@
 // wired as the application wires it (the platform's ports, its view in a shown window), so
 // any call that made the main thread wait on a player would show here as a gap. The hostile
 // rows give the player outside data past the island's budgets: a long title, a cover whose
-// PNG chunk claims 2 GB, a heavy SVG cover, a huge data: URL, and 200 further bus names.
+// PNG chunk claims 2 GB, a heavy SVG cover, a huge data: URL, 200 further bus names, titles of
+// 300 Unicode blocks and of 3000 mixed-script characters, and floods of signals: ever new
+// property names, and 2000 names of one connection changing status. Beside the longest gap,
+// the wait from the hover to the first frame of the opening.
 #include "bench/PlayerPeers.h"
 #include "bench/ProgramRun.h"
 #include "core/model/IslandModel.h"
@@ -66,9 +69,14 @@ struct ShownIsland {
         model.objectWillChange.subscribe([this] { hosted.host.invalidate(); });
     }
 
-    // Seconds of the longest stretch without a frame, from the hover to the end of the motion.
-    // A frame is a turn of the loop in which the frame clock took a new timestamp.
-    double longestGapWhileOpening()
+    // Seconds of the longest stretch without a frame, from the hover to the end of the motion,
+    // and of the first, from the hover to the first frame. A frame is a turn of the loop in
+    // which the frame clock took a new timestamp.
+    struct Gaps {
+        double longest = 0;
+        double first = 0;
+    };
+    Gaps gapsWhileOpening()
     {
         const FrameClock& clock = model.frameClock();
         model.setExpanded(false);
@@ -84,10 +92,11 @@ struct ShownIsland {
         });
         if (!clock.isAsleep())
             frames.push_back(now()); // still moving: the wait so far counts too
-        double longest = 0;
+        Gaps gaps;
         for (size_t i = 1; i < frames.size(); ++i)
-            longest = std::max(longest, frames[i] - frames[i - 1]);
-        return longest;
+            gaps.longest = std::max(gaps.longest, frames[i] - frames[i - 1]);
+        gaps.first = frames.size() > 1 ? frames[1] - frames[0] : gaps.longest;
+        return gaps;
     }
 };
 
@@ -122,6 +131,23 @@ QString argument(const char* text)
         svg += "</svg>";
         return hostileFile(QStringLiteral("heavy.svg"), svg);
     }
+    if (plain == QLatin1String("{many-blocks-title}")) {
+        QString text;
+        for (char32_t c = 0x101; text.size() < 600 && c < 0x30000; c += 0x80) {
+            if ((c < 0xD800 || c >= 0xE000) && QChar::category(c) != QChar::Other_NotAssigned)
+                text += QString::fromUcs4(&c, 1);
+        }
+        return text;
+    }
+    if (plain == QLatin1String("{mixed-scripts-title}")) {
+        const char32_t starts[] = { 0x41, 0x3b1, 0x430, 0x5d0, 0x627, 0x915, 0x995, 0xe01, 0x10d0, 0x3042, 0x4e00, 0xac00, 0x1200, 0xb95, 0xc15 };
+        QString text;
+        for (int i = 0; text.size() < 3000; ++i) {
+            const char32_t c = starts[i % 15] + char32_t((i / 15) % 20);
+            text += QString::fromUcs4(&c, 1);
+        }
+        return text;
+    }
     if (plain == QLatin1String("{huge-data-url}"))
         return QStringLiteral("data:image/png;base64,") + QString(100000, QLatin1Char('A'));
     return plain;
@@ -136,7 +162,7 @@ void OpeningLongestFrameGap(benchmark::State& state, std::vector<const char*> pl
     bench::application();
     // One, as in the application, and never torn down among the static destructors.
     static auto* island = new ShownIsland();
-    double longest = 0;
+    double longest = 0, first = 0;
     for (auto _ : state) {
         std::unique_ptr<QProcess> player;
         if (!playerArguments.empty()) {
@@ -149,7 +175,9 @@ void OpeningLongestFrameGap(benchmark::State& state, std::vector<const char*> pl
             runEvents(10, [&] { return bus->isServiceRegistered(faultyName).value(); });
             runEvents(0.5); // time for the island to hear of it
         }
-        longest = std::max(longest, island->longestGapWhileOpening());
+        const auto gaps = island->gapsWhileOpening();
+        longest = std::max(longest, gaps.longest);
+        first = std::max(first, gaps.first);
         if (player) {
             player->kill();
             player->waitForFinished();
@@ -157,6 +185,7 @@ void OpeningLongestFrameGap(benchmark::State& state, std::vector<const char*> pl
         runEvents(0.3);
     }
     state.counters["longest_gap_ms"] = longest * 1000;
+    state.counters["hover_to_first_frame_ms"] = first * 1000;
     state.counters["goal_ms"] = 50;
 }
 
@@ -171,3 +200,7 @@ BENCHMARK_CAPTURE(OpeningLongestFrameGap, lying_png_cover, std::vector<const cha
 BENCHMARK_CAPTURE(OpeningLongestFrameGap, heavy_svg_cover, std::vector<const char*> { "--art-url", "{heavy-svg}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(OpeningLongestFrameGap, data_url_cover, std::vector<const char*> { "--art-url", "{huge-data-url}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(OpeningLongestFrameGap, many_names, std::vector<const char*> { "--more-names", "200" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, many_blocks_title, std::vector<const char*> { "--title", "{many-blocks-title}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, mixed_scripts_title, std::vector<const char*> { "--title", "{mixed-scripts-title}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, new_properties_flood, std::vector<const char*> { "--flood-new-properties", "20000" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(OpeningLongestFrameGap, many_names_status_flood, std::vector<const char*> { "--more-names", "1999", "--flood-status", "20000" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);

@@ -44,11 +44,15 @@ public:
     // such as the status tool may, for a bounded time.
     bool isSettled() const;
 
-    // Covers are decoded on a worker thread; called on the main thread when one is published,
-    // so that a refresh shows it.
-    void onPictureDecoded(std::function<void()> decoded) { images_.setOnDecoded(std::move(decoded)); }
-    // Whether the cover asked for last is published: for one-shot readers.
-    bool picturesDecoded() const { return images_.isIdle(); }
+    // Covers and theme icons are decoded on a worker thread; called on the main thread when one
+    // is published, so that a refresh shows it.
+    void onPictureDecoded(const std::function<void()>& decoded)
+    {
+        images_.setOnDecoded(decoded);
+        windows_.onIconDecoded(decoded);
+    }
+    // Whether the cover asked for last and every icon are published: for one-shot readers.
+    bool picturesDecoded() const { return images_.isIdle() && windows_.iconsDecoded(); }
 
     // For diagnosis and the benchmarks: the island's own name on the session bus, and how many
     // replies of the X server the application registry has waited for so far.

@@ -47,6 +47,11 @@ WaylandSurface::WaylandSurface(std::unique_ptr<WaylandConnection> connection, Li
 
 WaylandSurface::~WaylandSurface() = default;
 
+void WaylandSurface::onPictureDecoded(std::function<void()> decoded)
+{
+    applications_.onIconDecoded(std::move(decoded));
+}
+
 IslandPorts WaylandSurface::ports(const IslandPorts& desktop)
 {
     return { display_, desktop.scheduler, applications_, desktop.scripts, desktop.images, desktop.host, desktop.power, desktop.clock, desktop.texts };

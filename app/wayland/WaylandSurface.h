@@ -34,6 +34,7 @@ public:
 
     // The outputs for screens, and native windows beside XWayland's X11 clients.
     IslandPorts ports(const IslandPorts& desktop) override;
+    void onPictureDecoded(std::function<void()> decoded) override;
     void show(const Content& content, Owner owner) override;
     void place() override;
     void needsDisplay() override { needsPresent(); }

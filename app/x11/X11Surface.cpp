@@ -10,7 +10,8 @@
 #include "platform/LinuxPorts.h"
 #include "platform/x11/CompositingManagerWatch.h"
 #include "platform/x11/X11PanelWindow.h"
-#include "platform/x11/X11RootGeometry.h"
+#include "platform/x11/X11MainMonitor.h"
+#include "platform/x11/X11ScreenChangeWatch.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -101,51 +102,27 @@ void X11Surface::holdLeavesWhileGrowing()
 
 void X11Surface::followScreens()
 {
-    // Qt reports one change of the configuration as several signals (a monitor added as the
-    // new primary: added, primary changed); the owner makes one placement of them.
-    auto* app = qGuiApp;
-    QObject::connect(app, &QGuiApplication::screenAdded, panel_.get(), [this](QScreen* screen) {
-        watchScreen(screen);
-        owner_.screensChanged();
-    });
-    QObject::connect(app, &QGuiApplication::screenRemoved, panel_.get(), [this] { owner_.screensChanged(); });
-    QObject::connect(app, &QGuiApplication::primaryScreenChanged, panel_.get(), [this] { owner_.screensChanged(); });
-    for (QScreen* screen : QGuiApplication::screens())
-        watchScreen(screen);
-}
-
-void X11Surface::watchScreen(QScreen* screen)
-{
-    QObject::connect(screen, &QScreen::geometryChanged, panel_.get(), [this] { owner_.screensChanged(); });
+    // Screen changes, as the server reports them. One change of the configuration comes as
+    // several events (a monitor added as the new primary: the root configured, an output
+    // changed); the owner makes one placement of those of one turn.
+    auto* screens = new X11ScreenChangeWatch(panel_.get());
+    QObject::connect(screens, &X11ScreenChangeWatch::changed, panel_.get(), [this] { owner_.screensChanged(); });
 }
 
 void X11Surface::place()
 {
-    auto screen = display_.mainScreen();
-    if (!screen) {
-        const auto all = display_.screens();
-        if (all.empty()) {
-            centerOnRoot();
-            return;
-        }
-        screen = all.front();
-    }
-    moveTo(display_.topLeftInGlobal(PanelPlacement::panelFrame(screen->frame)));
-    // The frame as the window has it now, in the same convention as the screen's.
-    owner_.placed(display_.fromGlobal(panel_->geometry()), screen->frame.midX());
-}
-
-void X11Surface::centerOnRoot()
-{
-    // No monitor listed: the root window is the screen, in the same convention (origin at its
-    // bottom-left, y up). Without even that the panel stays where it is, and nothing is written.
-    const auto root = x11RootGeometry();
-    if (!root)
+    // Without even a root to hang from the panel stays where it is, and nothing is written.
+    const auto found = x11MainMonitor();
+    // The events of one change may come over several turns: placed once for each configuration.
+    if (!found || found == placedOn_)
         return;
-    const Rect screen { 0, 0, double(root->width()), double(root->height()) };
+    placedOn_ = found;
+    const QRect& monitor = found->frame;
+    // Placed in the monitor's own convention (origin at its bottom-left, y up), then moved there.
+    const Rect screen { 0, 0, double(monitor.width()), double(monitor.height()) };
     const Rect frame = PanelPlacement::panelFrame(screen);
-    moveTo(QPoint(int(std::lround(frame.x)), int(std::lround(screen.height - frame.maxY()))));
-    const QRect g = panel_->geometry();
+    moveTo(monitor.topLeft() + QPoint(int(std::lround(frame.x)), int(std::lround(screen.height - frame.maxY()))));
+    const QRect g = panel_->geometry().translated(-monitor.topLeft());
     owner_.placed({ double(g.x()), screen.height - (double(g.y()) + g.height()), double(g.width()), double(g.height()) }, screen.midX());
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/PanelSurface.h"
 #include "core/support/WeakHandle.h"
+#include "platform/x11/X11MainMonitor.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -47,10 +48,8 @@ private:
     void holdLeavesWhileGrowing();
     void followScreens();
 
-    void centerOnRoot();
     void moveTo(const QPoint& topLeft);
     void placed(const QRect& geometry, const Rect& screen);
-    void watchScreen(QScreen* screen);
     void updateBoundingShape();
     bool shapeIsGrowing() const;
     void menuClosed();
@@ -67,6 +66,7 @@ private:
     QPointer<MenuPopup> popup_;
     bool shapeQueued_ = false;
     std::optional<QRegion> boundingShape_;
+    std::optional<X11MainMonitor> placedOn_;
     WeakAnchor<X11Surface> anchor_ { this };
 };
 

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -12,23 +13,23 @@ struct WorkerImageDecoder::Worker {
     std::mutex mutex;
     std::optional<std::pair<QtImageDecoder::Fingerprint, std::vector<std::uint8_t>>> waiting;
     bool running = false;
+    std::condition_variable stopped;
 };
 
 WorkerImageDecoder::WorkerImageDecoder(int targetSide, QtImageDecoder::Scaling scaling)
     : targetSide_(targetSide)
     , scaling_(scaling)
     , worker_(std::make_shared<Worker>())
+    , thread_(DecodingWorker::shared())
 {
-    pool_.setMaxThreadCount(1);
 }
 
 WorkerImageDecoder::~WorkerImageDecoder()
 {
-    {
-        const std::lock_guard lock(worker_->mutex);
-        worker_->waiting.reset();
-    }
-    pool_.waitForDone();
+    // Its job knows this object until it ends; others' jobs on the thread are theirs.
+    std::unique_lock lock(worker_->mutex);
+    worker_->waiting.reset();
+    worker_->stopped.wait(lock, [this] { return !worker_->running; });
 }
 
 ImagePtr WorkerImageDecoder::decode(std::span<const std::uint8_t> bytes)
@@ -48,12 +49,13 @@ ImagePtr WorkerImageDecoder::decode(std::span<const std::uint8_t> bytes)
     if (worker_->running)
         return nullptr;
     worker_->running = true;
-    pool_.start([worker = worker_, side = targetSide_, scaling = scaling_, receiver = this] {
+    thread_->run([worker = worker_, side = targetSide_, scaling = scaling_, receiver = this] {
         QtImageDecoder decoder(side, scaling);
         for (;;) {
             std::unique_lock lock(worker->mutex);
             if (!worker->waiting) {
                 worker->running = false;
+                worker->stopped.notify_all();
                 return;
             }
             auto [fingerprint, bytes] = std::move(*worker->waiting);

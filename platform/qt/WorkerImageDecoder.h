@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/qt/DecodingWorker.h"
 #include "platform/qt/QtImageDecoder.h"
 
 #include <QObject>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,7 @@
 
 namespace tovrinel {
 
-// Decodes as QtImageDecoder does, on one worker thread of its own, so that the main thread
+// Decodes as QtImageDecoder does, on the decoding worker thread, so that the main thread
 // never waits for a picture. decode() answers at once: the picture of the bytes once it has
 // been published, else nothing (the placeholder) while they decode, never an earlier
 // picture. Each finished picture is published on the main thread, and onDecoded is called
@@ -21,7 +21,7 @@ namespace tovrinel {
 class WorkerImageDecoder final : public QObject, public ImageDecoder {
 public:
     explicit WorkerImageDecoder(int targetSide, QtImageDecoder::Scaling scaling = QtImageDecoder::Scaling::fill);
-    // Waits for the picture being decoded, if any.
+    // Waits for its picture being decoded, if any.
     ~WorkerImageDecoder() override;
 
     ImagePtr decode(std::span<const std::uint8_t> bytes) override;
@@ -37,7 +37,7 @@ private:
     int targetSide_;
     QtImageDecoder::Scaling scaling_;
     std::shared_ptr<Worker> worker_;
-    QThreadPool pool_;
+    std::shared_ptr<DecodingWorker> thread_;
     std::optional<QtImageDecoder::Fingerprint> wanted_;
     std::optional<std::pair<QtImageDecoder::Fingerprint, ImagePtr>> published_;
     std::function<void()> onDecoded_;

@@ -49,6 +49,11 @@ RunningApplicationPtr WaylandApplicationRegistry::throughTheCompositor(RunningAp
     return app;
 }
 
+void WaylandApplicationRegistry::onIconDecoded(std::function<void()> decoded)
+{
+    icons_->setOnDecoded(std::move(decoded));
+}
+
 std::vector<RunningApplicationPtr> WaylandApplicationRegistry::runningApplications()
 {
     // The window classes and processes of XWayland's clients, which the desktop's registry

@@ -29,6 +29,8 @@ public:
 
     std::vector<RunningApplicationPtr> runningApplications() override;
     RunningApplicationPtr runningApplication(std::int32_t processIdentifier) override;
+    // Called on the main thread when a theme icon decoded on the worker thread is published.
+    void onIconDecoded(std::function<void()> decoded);
 
 private:
     std::int32_t identifierOf(const std::string& appId);

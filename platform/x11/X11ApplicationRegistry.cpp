@@ -51,6 +51,16 @@ X11ApplicationRegistry::X11ApplicationRegistry(int iconPixelSize, std::vector<st
 
 X11ApplicationRegistry::~X11ApplicationRegistry() = default;
 
+void X11ApplicationRegistry::onIconDecoded(std::function<void()> decoded)
+{
+    icons_->setOnDecoded(std::move(decoded));
+}
+
+bool X11ApplicationRegistry::iconsDecoded() const
+{
+    return icons_->isIdle();
+}
+
 X11Connection* X11ApplicationRegistry::connection()
 {
     // A server that went away may come back (a restarted session); try again on each call.

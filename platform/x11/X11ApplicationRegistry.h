@@ -3,6 +3,7 @@
 #include "core/ports/ApplicationRegistry.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,12 @@ public:
     std::vector<RunningApplicationPtr> runningApplications() override;
     // Nothing for 0, for a process that shows no listed window, or one that has ended.
     RunningApplicationPtr runningApplication(std::int32_t processIdentifier) override;
+
+    // Theme icons are looked up and decoded on the decoding worker thread; called on the main
+    // thread when one is published, so that a refresh shows it.
+    void onIconDecoded(std::function<void()> decoded);
+    // Whether every theme icon asked for is published: for tests and one-shot readers.
+    bool iconsDecoded() const;
 
     // How many replies of the server were waited for so far, for the benchmarks.
     std::uint64_t repliesAwaited() const;

@@ -234,6 +234,19 @@ TEST(Island, AfterABurstOfScreenChangesItEndsAtTheTopCentreOfTheLast)
     EXPECT_TRUE(endsAt(530, 0));
     D::run("xrandr --output screen --auto");
     EXPECT_TRUE(endsAt(530, 0));
+
+    // The frame buffer alone resized as often, around an output smaller than it.
+    D::run("xrandr --output screen --mode 1024x768_burst");
+    D::run("for i in $(seq 20); do xrandr --fb 1440x900; sleep 0.025; xrandr --fb 1024x768; sleep 0.025; done; "
+           "xrandr --fb 1440x900");
+    EXPECT_TRUE(endsAt(322, 0));
+    // A monitor beside it added and removed as often, and left: with no primary monitor the
+    // server lists that one first.
+    D::run("for i in $(seq 20); do xrandr --setmonitor M2 400/100x300/75+600+100 none; sleep 0.025; "
+           "xrandr --delmonitor M2; sleep 0.025; done; xrandr --setmonitor M2 400/100x300/75+600+100 none");
+    EXPECT_TRUE(endsAt(610, 100));
+    D::run("xrandr --delmonitor M2; xrandr --output screen --mode 1440x900");
+    EXPECT_TRUE(endsAt(530, 0));
     island.terminateAndReadRest();
 }
 

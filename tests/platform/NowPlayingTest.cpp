@@ -1,6 +1,7 @@
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/MprisPeers.h"
 #include "tests/platform/NowPlayingStack.h"
+#include "platform/qt/WorkerImageDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QDBusMessage>
 
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 using namespace tovrinel;
@@ -20,6 +22,13 @@ const QString spotifyName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
 QString musicName(const char* suffix)
 {
     return QStringLiteral("org.mpris.MediaPlayer2.tovrinel_") + QLatin1String(suffix);
+}
+
+// The bytes the process's allocator hands out now.
+std::size_t heapInUse()
+{
+    const auto info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 } // namespace
@@ -174,6 +183,38 @@ TEST(NowPlaying, MpvsTrackChangeShowsAtTheNextRefresh)
     EXPECT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Two"; }));
 }
 
+TEST(NowPlaying, WhileTheNextCoverDecodesTheTileShowsThePlaceholderNeverThePreviousCover)
+{
+    FixtureDirectory dir;
+    makePicture(dir.path() / "one" / "cover.jpg", 1000, 500);
+    makePicture(dir.path() / "two" / "cover.jpg", 500, 1000);
+    const auto mpv = startMpv({ makeTrack(dir.path() / "one" / "1.ogg", QStringLiteral("One"), std::nullopt),
+        makeTrack(dir.path() / "two" / "2.ogg", QStringLiteral("Two"), std::nullopt) });
+    ASSERT_FALSE(mpv->busName().isEmpty());
+    NowPlayingStack stack;
+    // Covers decoded on the worker thread, as the application decodes them.
+    WorkerImageDecoder covers(104);
+    MediaService media(stack.registry, stack.host, covers);
+    ASSERT_EQ(stack.snapshot().title, "One");
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto artwork = media.snapshot().artwork;
+        return artwork && artwork->width == 208;
+    }));
+
+    // A refresh at every turn from the change on: the tile goes from the first cover to the
+    // placeholder to the second, and never back.
+    playerctl(mpv->busName(), { QStringLiteral("next") });
+    std::vector<std::string> tiles { "first" };
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto artwork = media.snapshot().artwork;
+        const std::string tile = !artwork ? "placeholder" : artwork->width == 208 ? "first" : "second";
+        if (tiles.back() != tile)
+            tiles.push_back(tile);
+        return tile == "second";
+    }));
+    EXPECT_EQ(tiles, (std::vector<std::string> { "first", "placeholder", "second" }));
+}
+
 TEST(NowPlaying, BadArtworkKeepsTheTrack)
 {
     FixtureDirectory dir;
@@ -234,4 +275,33 @@ TEST(NowPlaying, PlayersAreFollowedUpToEightNamesAConnectionAndSixtyFourInAll)
     ASSERT_TRUE(processEventsUntil([&] { return players.busNames().size() == 56; }));
     const auto next = startTestPlayer(musicName("next"));
     EXPECT_TRUE(processEventsUntil([&] { return players.isSettled() && players.isPresent(musicName("next")); }));
+}
+
+TEST(NowPlaying, APlayerSendingEverNewPropertiesCostsNoMemoryForThem)
+{
+    NowPlayingStack stack;
+    ASSERT_FALSE(stack.snapshot().hasSession);
+    const auto before = heapInUse();
+    // 20 000 properties never named before, 2 KB each: 80 MB as Qt holds them, were they kept.
+    const auto player = startTestPlayer(musicName("flood"), { "--title", "Song", "--flood-new-properties", "20000" });
+    ASSERT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Song, flooded"; }));
+    EXPECT_LT(heapInUse(), before + 16 * 1024 * 1024);
+}
+
+TEST(NowPlaying, AFloodFromAConnectionOfManyNamesEndsInItsLastStateBesideTheOtherPlayers)
+{
+    NowPlayingStack stack;
+    const auto calm = startTestPlayer(musicName("calm"), { "--status", "Paused", "--title", "Calm" });
+    // 2000 names on one connection, then 20 000 status changes in one go, the last to Playing.
+    const auto flood = startTestPlayer(musicName("flood"), { "--more-names", "1999", "--status", "Playing", "--title", "Flood", "--flood-status", "20000" });
+    MediaSnapshot media;
+    ASSERT_TRUE(processEventsUntil([&] { return (media = stack.snapshotNow()).title == "Flood, flooded"; }));
+    EXPECT_TRUE(media.isPlaying);
+    const auto names = stack.players.busNames();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const QString& name) { return name.startsWith(musicName("flood")); }),
+        MprisPlayers::maxNamesPerConnection);
+    EXPECT_TRUE(stack.players.isPresent(musicName("calm")));
+    // The calm one takes over once the flood's player is gone.
+    flood->stop();
+    EXPECT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Calm"; }));
 }

@@ -200,7 +200,8 @@ TEST(QtDisplayLink, AfterAStallFramesGoOnFromNowWithoutABurst)
     ASSERT_TRUE(processEventsUntil([&] { return frames.timestamps.size() >= 6; }));
     // No frames stamped inside the stall to catch up with: the next one is after it.
     EXPECT_GE(frames.timestamps[3], stallEnded);
-    EXPECT_GT(frames.timestamps[3] - frames.timestamps[2], 0.2);
+    // A frame's timestamp is its due time, which may lie up to a period after its call began.
+    EXPECT_GT(frames.timestamps[3] - frames.timestamps[2], 0.2 - link->duration());
     EXPECT_NEAR(frames.timestamps[5] - frames.timestamps[4], link->duration(), 1e-9);
 }
 

@@ -73,6 +73,23 @@ protected:
         return nullptr;
     }
 
+    // A theme icon as the island gets it: nothing at the first ask, while the worker thread
+    // looks it up and decodes it, then the published answer.
+    static ImagePtr publishedIcon(X11ApplicationRegistry& from, const RunningApplicationPtr& app)
+    {
+        if (app->icon() != nullptr)
+            ADD_FAILURE() << "a theme icon was there at the first ask: decoded on the main thread";
+        return settledIcon(from, app);
+    }
+
+    // Whatever icon it has once every theme icon asked for is published.
+    static ImagePtr settledIcon(X11ApplicationRegistry& from, const RunningApplicationPtr& app)
+    {
+        app->icon();
+        EXPECT_TRUE(processEventsUntil([&] { return from.iconsDecoded(); }));
+        return app->icon();
+    }
+
     bool listed(const std::vector<xcb_window_t>& windows)
     {
         return eventually([&] { return display.manages(windows); });
@@ -319,7 +336,7 @@ TEST_F(RegistryTest, NamesAndIconsComeFromTheMatchingDesktopEntry)
     EXPECT_EQ(listedEntry(viewer.owner())->localizedName(), "Picture Viewer");
 
     qtTestApplication(); // icons are drawn with Qt Gui
-    const auto icon = listedEntry(editor.owner())->icon();
+    const auto icon = publishedIcon(registry, listedEntry(editor.owner()));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 36);
     EXPECT_EQ(icon->height, 36);
@@ -417,7 +434,7 @@ TEST_F(RegistryTest, IconsComeFromNetWmIconThenTheWmHintsPixmapThenTheDesktopEnt
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
-        const auto icon = listedEntry(owners[i]->owner())->icon();
+        const auto icon = settledIcon(registry, listedEntry(owners[i]->owner()));
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->width, cases[i].side);
         EXPECT_EQ(icon->pixels[std::size_t(icon->width * icon->height / 2)], cases[i].pixel);
@@ -562,7 +579,7 @@ TEST_F(RegistryTest, ThemeIconsComeAsSvgOrPngFromTheIconThemeAndNeverFromAFifo)
         SCOPED_TRACE(cases[i].windowClass);
         const auto app = themed.runningApplication(clients[i]->owner());
         ASSERT_NE(app, nullptr);
-        const auto icon = app->icon();
+        const auto icon = publishedIcon(themed, app);
         ASSERT_EQ(icon != nullptr, cases[i].centre.has_value());
         if (!icon)
             continue;

@@ -193,6 +193,29 @@ TEST(Texts, ShrinkWithinTheirLimitThenTruncateAndWrapWithoutOne)
     EXPECT_EQ(wrapped.shownText(), longText);
 }
 
+TEST(Texts, OnlyOneScriptBeyondTheIslandsOwnFontsIsLookedForInOtherFonts)
+{
+    RenderCaches caches;
+    Environment environment;
+    environment.font = Font::system(13);
+    const QString replacement(QChar(QChar::ReplacementCharacter));
+    const struct {
+        QString title, shown;
+    } cases[] = {
+        // What Inter, Noto Sans CJK and the desktop's sans draw stays as it is.
+        { QStringLiteral("Grüße aus 東京, 서울 и Киев"), QStringLiteral("Grüße aus 東京, 서울 и Киев") },
+        // Symbols of no script of their own (an emoji) are left to the fallback fonts; a
+        // further script (Cherokee) is not looked for.
+        { QStringLiteral("🎵 Song ᎠᎡ"), QStringLiteral("🎵 Song ") + replacement + replacement },
+        // Nor is one that no installed font says it writes (Ethiopic, which Qt names none for).
+        { QStringLiteral("ሀሁ"), replacement + replacement },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_EQ(caches.text(c.title, environment, std::nullopt).shownText(), c.shown);
+    }
+}
+
 TEST(Texts, FontAndForegroundFlowDownToTheTextsInside)
 {
     const ViewTree tree(vstack(HorizontalAlignment::leading, 0, { text("inner").font(Font::system(20)) }).font(Font::system(9)).foregroundStyle(Qt::red),

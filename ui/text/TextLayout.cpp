@@ -1,5 +1,7 @@
 #include "ui/text/TextLayout.h"
 
+#include "ui/text/FallbackBudget.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
@@ -17,9 +19,10 @@ namespace {
 double roundUp(double value) { return std::ceil(value * 4 - 1e-6) / 4; }
 } // namespace
 
-TextLayout::TextLayout(const QString& text, const Environment& environment, std::optional<double> width)
+TextLayout::TextLayout(const QString& given, const Environment& environment, std::optional<double> width)
 {
     const QFont font = environment.font.qfont();
+    const QString text = FallbackBudget::apply(given, font);
     const std::optional<int> limit = environment.lineLimit && *environment.lineLimit > 0 ? environment.lineLimit : std::nullopt;
     if (shape(text, font, width, limit))
         return;

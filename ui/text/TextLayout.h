@@ -19,6 +19,7 @@ namespace tovrinel::ui {
 // ellipsis.
 class TextLayout {
 public:
+    // Within the fallback budget (see FallbackBudget).
     TextLayout(const QString& text, const Environment& environment, std::optional<double> width);
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;

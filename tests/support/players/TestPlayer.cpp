@@ -8,12 +8,17 @@
 //   tovrinel-test-player --bus-name NAME [--identity TEXT] [--status Playing|Paused|Stopped]
 //       [--title TEXT] [--artist TEXT]... [--art-url URL] [--no-track] [--wrong-types]
 //       [--delay-ms N] [--silent] [--exit-on-call] [--more-names N] [--length-us N]
-//       [--position-us N]
+//       [--position-us N] [--flood-new-properties N] [--flood-status N]
 //
 // It cannot seek; with --length-us its track has that length, with --position-us it tells
 // that position.
 //
 // --more-names N also owns NAME.more1 to NAME.moreN on the same connection, all before NAME.
+// --flood-new-properties N: right after answering its first reading of the player interface
+// it sends N PropertiesChanged signals in one go, each with a property never named before
+// and 2 KB of text. --flood-status N: as many signals that turn PlaybackStatus between Playing
+// and Paused, ending on the status it was given. After a flood its title becomes
+// "TITLE, flooded", so a listener knows when every signal of it has come.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,6 +54,8 @@ struct Behaviour {
     bool exitOnCall = false;
     std::optional<qlonglong> lengthUs;
     std::optional<qlonglong> positionUs;
+    int floodNewProperties = 0;
+    int floodStatus = 0;
 };
 
 class Player : public QDBusVirtualObject {
@@ -85,6 +92,10 @@ public:
             QTimer::singleShot(b_.delayMs, [connection, reply] { QDBusConnection(connection).send(reply); });
         else
             connection.send(reply);
+        if (!flooded_ && (b_.floodNewProperties > 0 || b_.floodStatus > 0) && message.member() == QLatin1String("GetAll") && message.arguments().value(0).toString() == playerInterface) {
+            flooded_ = true;
+            flood(connection);
+        }
         return true;
     }
 
@@ -143,11 +154,28 @@ private:
     }
 
     // As a real player tells its listeners.
-    void statusChanged(const QDBusConnection& connection) const
+    static void changed(const QDBusConnection& connection, const QVariantMap& properties)
     {
         auto signal = QDBusMessage::createSignal(playerPath, propertiesInterface, QStringLiteral("PropertiesChanged"));
-        signal.setArguments({ playerInterface, QVariantMap { { QStringLiteral("PlaybackStatus"), b_.status } }, QStringList() });
+        signal.setArguments({ playerInterface, properties, QStringList() });
         QDBusConnection(connection).send(signal);
+    }
+
+    void statusChanged(const QDBusConnection& connection) const
+    {
+        changed(connection, { { QStringLiteral("PlaybackStatus"), b_.status } });
+    }
+
+    void flood(const QDBusConnection& connection)
+    {
+        const QString text(2048, QLatin1Char('p'));
+        for (int i = 0; i < b_.floodNewProperties; ++i)
+            changed(connection, { { QStringLiteral("TovrinelFlood") + QString::number(i), text } });
+        const QString other = b_.status == QLatin1String("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing");
+        for (int i = b_.floodStatus; i > 0; --i)
+            changed(connection, { { QStringLiteral("PlaybackStatus"), i % 2 ? b_.status : other } });
+        b_.title += QStringLiteral(", flooded");
+        changed(connection, { { QStringLiteral("Metadata"), metadata() } });
     }
 
     QDBusMessage answer(const QDBusMessage& message, const QDBusConnection& connection)
@@ -185,6 +213,7 @@ private:
 
     Behaviour b_;
     QStringList calls_;
+    bool flooded_ = false;
 };
 
 } // namespace
@@ -207,7 +236,10 @@ int main(int argc, char** argv)
     const QCommandLineOption moreNames(QStringLiteral("more-names"), QString(), QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption length(QStringLiteral("length-us"), QString(), QStringLiteral("microseconds"));
     const QCommandLineOption position(QStringLiteral("position-us"), QString(), QStringLiteral("microseconds"));
-    parser.addOptions({ busName, identity, status, title, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames, length, position });
+    const QCommandLineOption floodNewProperties(QStringLiteral("flood-new-properties"), QString(), QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption floodStatus(QStringLiteral("flood-status"), QString(), QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({ busName, identity, status, title, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames, length, position,
+        floodNewProperties, floodStatus });
     parser.process(app);
     if (!parser.isSet(busName)) {
         std::fputs("tovrinel-test-player: --bus-name is required\n", stderr);
@@ -231,6 +263,8 @@ int main(int argc, char** argv)
         b.lengthUs = parser.value(length).toLongLong();
     if (parser.isSet(position))
         b.positionUs = parser.value(position).toLongLong();
+    b.floodNewProperties = parser.value(floodNewProperties).toInt();
+    b.floodStatus = parser.value(floodStatus).toInt();
 
     auto bus = QDBusConnection::sessionBus();
     Player player(b);
