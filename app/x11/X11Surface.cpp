@@ -113,7 +113,8 @@ void X11Surface::place()
 {
     // Without even a root to hang from the panel stays where it is, and nothing is written.
     const auto found = x11MainMonitor();
-    // The events of one change may come over several turns: placed once for each configuration.
+    // The events of one change may come over several turns: placed once for each configuration
+    // the server reports, as once for each notification of a change.
     if (!found || found == placedOn_)
         return;
     placedOn_ = found;

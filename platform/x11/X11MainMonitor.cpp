@@ -31,7 +31,8 @@ QRect toGlobal(int x, int y, int width, int height)
     return { x, y, int(std::lround(width / ratio)), int(std::lround(height / ratio)) };
 }
 
-std::optional<QRect> listedMonitor(xcb_connection_t* connection, xcb_window_t root)
+// The primary monitor, else the first; every listed one goes to `all`.
+std::optional<QRect> listedMonitor(xcb_connection_t* connection, xcb_window_t root, std::vector<QRect>& all)
 {
     const auto* randr = xcb_get_extension_data(connection, &xcb_randr_id);
     if (!randr || !randr->present)
@@ -40,17 +41,18 @@ std::optional<QRect> listedMonitor(xcb_connection_t* connection, xcb_window_t ro
         xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
     if (!monitors)
         return std::nullopt;
-    std::optional<QRect> chosen;
+    std::optional<QRect> primary;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
         const auto* monitor = it.data;
         if (monitor->width == 0 || monitor->height == 0)
             continue;
-        if (monitor->primary)
-            return toGlobal(monitor->x, monitor->y, monitor->width, monitor->height);
-        if (!chosen)
-            chosen = toGlobal(monitor->x, monitor->y, monitor->width, monitor->height);
+        all.push_back(toGlobal(monitor->x, monitor->y, monitor->width, monitor->height));
+        if (monitor->primary && !primary)
+            primary = all.back();
     }
-    return chosen;
+    if (primary)
+        return primary;
+    return all.empty() ? std::nullopt : std::optional(all.front());
 }
 
 } // namespace
@@ -76,14 +78,15 @@ std::optional<X11MainMonitor> x11MainMonitor()
     const xcb_window_t root = x11Root();
     if (!connection || root == XCB_WINDOW_NONE)
         return std::nullopt;
-    if (const auto monitor = listedMonitor(connection, root))
-        return X11MainMonitor { *monitor, true };
+    std::vector<QRect> configuration;
+    const auto monitor = listedMonitor(connection, root, configuration);
     // Asked, not taken from the connection's setup: that holds the size at connection time.
     const ReplyPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
-    if (!geometry)
-        return std::nullopt;
-    const QRect whole = toGlobal(0, 0, geometry->width, geometry->height);
-    return whole.isEmpty() ? std::nullopt : std::optional(X11MainMonitor { whole, false });
+    const QRect whole = geometry ? toGlobal(0, 0, geometry->width, geometry->height) : QRect();
+    configuration.push_back(whole);
+    if (monitor)
+        return X11MainMonitor { *monitor, true, std::move(configuration) };
+    return whole.isEmpty() ? std::nullopt : std::optional(X11MainMonitor { whole, false, std::move(configuration) });
 }
 
 } // namespace tovrinel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tovrinel {
 
@@ -19,6 +20,9 @@ std::uint32_t x11Root();
 struct X11MainMonitor {
     QRect frame;
     bool listed = true; // false: no monitor listed, the root stands for one
+    // The whole configuration it was chosen from: every listed monitor, then the root. Equal
+    // for the events of one change, different for each change.
+    std::vector<QRect> configuration;
     bool operator==(const X11MainMonitor&) const = default;
 };
 std::optional<X11MainMonitor> x11MainMonitor();

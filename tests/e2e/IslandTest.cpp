@@ -194,6 +194,11 @@ TEST(Island, EachScreenChangePlacesItOnceMore)
             "[Tovrinel] centered panel=(210.0, 448.0, 380.0, 152.0) screenMidX=400.0", { 310, 50, 380, 152 } },
         { "xrandr --delmonitor M1", "[Tovrinel] centered panel=(322.0, 616.0, 380.0, 152.0) screenMidX=512.0",
             { 322, 0, 380, 152 } },
+        // A monitor beside the primary one: the island stays, placed once more all the same.
+        { "xrandr --output screen --primary && xrandr --setmonitor M2 300/75x200/50+1100+0 none",
+            "[Tovrinel] centered panel=(322.0, 616.0, 380.0, 152.0) screenMidX=512.0", { 322, 0, 380, 152 } },
+        { "xrandr --delmonitor M2", "[Tovrinel] centered panel=(322.0, 616.0, 380.0, 152.0) screenMidX=512.0",
+            { 322, 0, 380, 152 } },
         { "xrandr --output screen --mode 1440x900", IslandProcess::placementOnHarnessScreen, { 530, 0, 380, 152 } },
     };
     for (const auto& c : changes) {
