@@ -197,7 +197,7 @@ TEST(Island, EachScreenChangePlacesItOnceMore)
         // A monitor beside the primary one: the island stays, placed once more all the same.
         { "xrandr --output screen --primary && xrandr --setmonitor M2 300/75x200/50+1100+0 none",
             "[Tovrinel] centered panel=(322.0, 616.0, 380.0, 152.0) screenMidX=512.0", { 322, 0, 380, 152 } },
-        { "xrandr --delmonitor M2", "[Tovrinel] centered panel=(322.0, 616.0, 380.0, 152.0) screenMidX=512.0",
+        { "xrandr --delmonitor M2 && xrandr --noprimary", "[Tovrinel] centered panel=(322.0, 616.0, 380.0, 152.0) screenMidX=512.0",
             { 322, 0, 380, 152 } },
         { "xrandr --output screen --mode 1440x900", IslandProcess::placementOnHarnessScreen, { 530, 0, 380, 152 } },
     };
