@@ -41,6 +41,8 @@ NotchPanelController::~NotchPanelController()
     platform_.onPictureDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
+    if (contentObserver_ != 0)
+        model_.contentWillChange.unsubscribe(contentObserver_);
 }
 
 void NotchPanelController::show()
@@ -84,8 +86,9 @@ void NotchPanelController::show()
     });
     updateBoundingShape();
 
+    contentObserver_ = model_.contentWillChange.subscribe([this] { hosting_->invalidate(); });
     modelObserver_ = model_.objectWillChange.subscribe([this] {
-        hosting_->invalidate();
+        hosting_->invalidateMotion();
         // The new values are not in the model yet: shape the window on a later turn.
         if (!compositor_->isCompositing() && !shapeQueued_) {
             shapeQueued_ = true;

@@ -53,6 +53,7 @@ private:
     std::unique_ptr<X11PanelWindow> x11_;
     CompositingManagerWatch* compositor_ = nullptr; // owned by the panel
     int modelObserver_ = 0;
+    int contentObserver_ = 0;
     bool placementQueued_ = false;
     bool shapeQueued_ = false;
     std::optional<QRegion> boundingShape_;

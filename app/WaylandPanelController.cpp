@@ -30,7 +30,10 @@ WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection
     , toplevels_(ToplevelWindows::of(*connection_))
     , applications_(*toplevels_, platform_.ports().registry, [this] { return iconPixelSize(); })
     , model_(ports())
-    , menu_([this] { needsPresent(); })
+    , menu_([this] {
+        repaintAll_ = true;
+        needsPresent();
+    })
     , pointer_(*connection_,
           {
               .moved = [this](std::optional<QPointF> at) { pointerMoved(at); },
@@ -46,6 +49,8 @@ WaylandPanelController::~WaylandPanelController()
     platform_.onPictureDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
+    if (contentObserver_ != 0)
+        model_.contentWillChange.unsubscribe(contentObserver_);
 }
 
 IslandPorts WaylandPanelController::ports()
@@ -70,7 +75,8 @@ void WaylandPanelController::show()
             .pointerSensitiveRegionChanged = [this](const QRegion&) { needsPresent(); },
         });
     buffers_ = std::make_unique<ShmBufferRing>(connection_->shm());
-    modelObserver_ = model_.objectWillChange.subscribe([this] { host_->invalidate(); });
+    contentObserver_ = model_.contentWillChange.subscribe([this] { host_->invalidate(); });
+    modelObserver_ = model_.objectWillChange.subscribe([this] { host_->motionChanged(); });
     display_.onFramesWanted = [this] { needsPresent(); };
     QObject::connect(connection_.get(), &WaylandConnection::outputsChanged, [this] { outputsChanged(); });
     QObject::connect(connection_.get(), &WaylandConnection::lost, [] {
@@ -103,12 +109,14 @@ void WaylandPanelController::placeOnMainOutput()
             .configured = [this] {
                 writePlacement();
                 dirty_ = true;
+                repaintAll_ = true;
                 present();
             },
             .closed = [this] { surfaceClosed(); },
             .frame = [this](std::uint32_t ms) { frame(ms); },
             .scaleChanged = [this] {
                 dirty_ = true;
+                repaintAll_ = true;
                 needsPresent();
             },
         });
@@ -159,6 +167,11 @@ QRegion WaylandPanelController::inputRegion() const
     return host_->pointerSensitiveRegion().united(menu_.region());
 }
 
+QRect WaylandPanelController::toPixels(const QRect& logical, double scale)
+{
+    return QRectF(QPointF(logical.topLeft()) * scale, QSizeF(logical.size()) * scale).toAlignedRect();
+}
+
 void WaylandPanelController::present()
 {
     if (!surface_ || !surface_->isConfigured() || surface_->isFramePending())
@@ -166,15 +179,25 @@ void WaylandPanelController::present()
     host_->rebuildIfNeeded();
     bool changed = false;
     if (dirty_) {
-        if (ShmBuffer* buffer = buffers_->next(surface_->pixelSize())) {
+        const QSize pixels = surface_->pixelSize();
+        const double scale = double(pixels.width()) / panelSize().width();
+        const QRect all(QPoint(0, 0), pixels);
+        // What changes on screen; each buffer paints what changed since it was last shown.
+        const QRect damage = repaintAll_ ? all : toPixels(host_->damage().boundingRect(), scale) & all;
+        buffers_->damage(damage);
+        if (ShmBuffer* buffer = buffers_->next(pixels)) {
             QImage& image = buffer->image();
-            image.setDevicePixelRatio(double(image.width()) / panelSize().width());
+            image.setDevicePixelRatio(scale);
             QPainter painter(&image);
+            const QRect stale = buffer->stale();
+            painter.setClipRect(QRectF(QPointF(stale.topLeft()) / scale, QSizeF(stale.size()) / scale));
             host_->paint(painter);
             menu_.paint(painter);
             painter.end();
-            surface_->attach(*buffer);
+            buffer->markPainted();
+            surface_->attach(*buffer, damage);
             dirty_ = false;
+            repaintAll_ = false;
             changed = true;
         }
     }

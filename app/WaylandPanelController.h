@@ -52,6 +52,8 @@ private:
     void needsPresent();
     void present();
     void frame(std::uint32_t milliseconds);
+    // Logical canvas points as the buffer's pixels at the scale, rounded outwards.
+    static QRect toPixels(const QRect& logical, double scale);
 
     void pointerMoved(std::optional<QPointF> at);
     void button(WaylandPointer::Button which, bool pressed, QPointF at);
@@ -72,7 +74,10 @@ private:
     std::unique_ptr<ShmBufferRing> buffers_;
     std::uint32_t surfaceOutput_ = 0; // the registry name of the output the surface is on
     int modelObserver_ = 0;
+    int contentObserver_ = 0;
     bool dirty_ = true;
+    bool repaintAll_ = true; // the menu or the scale changed: all of the picture
+
     std::optional<QRegion> committedInput_;
     bool pointerInside_ = false;
     std::uint64_t enteredAtActivationChange_ = 0;

@@ -15,7 +15,18 @@ HostingView::HostingView(RootBuilder build, QWidget* parent)
     : QWidget(parent)
     , host_(std::move(build), QSizeF(size()),
           {
-              .needsDisplay = [this] { update(); },
+              // The damage is known once the model holds its new values, on a later turn.
+              .needsDisplay =
+                  [this] {
+                      if (!std::exchange(updateQueued_, true))
+                          QMetaObject::invokeMethod(
+                              this,
+                              [this] {
+                                  updateQueued_ = false;
+                                  update(host_.damage());
+                              },
+                              Qt::QueuedConnection);
+                  },
               .needsRebuild = [this] { QMetaObject::invokeMethod(this, [this] { host_.rebuildIfNeeded(); }, Qt::QueuedConnection); },
               .pointerSensitiveRegionChanged = [this](const QRegion& region) { emit pointerSensitiveRegionChanged(region); },
           })

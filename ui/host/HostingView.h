@@ -24,6 +24,8 @@ public:
 
     // The model is about to change: marks the tree out of date and asks for a repaint.
     void invalidate() { host_.invalidate(); }
+    // Only the motion is about to change: the tree is kept, and only its damage repainted.
+    void invalidateMotion() { host_.motionChanged(); }
 
     // Where the current tree takes pointer input, in logical coordinates of the widget.
     QRegion pointerSensitiveRegion() const { return host_.pointerSensitiveRegion(); }
@@ -60,6 +62,7 @@ private:
     void pointerAt(std::optional<QPointF> at);
 
     ViewHost host_;
+    bool updateQueued_ = false;
     std::function<bool()> leaveHold_;
     bool leaveHeld_ = false;
 };

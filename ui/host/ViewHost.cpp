@@ -43,9 +43,31 @@ ViewHost::ViewHost(RootBuilder build, QSizeF canvas, Owner owner)
 void ViewHost::invalidate()
 {
     const bool wasDirty = std::exchange(dirty_, true);
-    call(owner_.needsDisplay);
+    repaintAll();
     if (!wasDirty)
         call(owner_.needsRebuild);
+}
+
+void ViewHost::motionChanged() { call(owner_.needsDisplay); }
+
+void ViewHost::repaintAll()
+{
+    repaintAll_ = true;
+    call(owner_.needsDisplay);
+}
+
+QRect ViewHost::paintedArea() const
+{
+    const LayoutNode& root = tree_->root();
+    return root.view->paintBounds(root).toAlignedRect() & QRect(QPoint(0, 0), canvas_.toSize());
+}
+
+QRegion ViewHost::damage()
+{
+    rebuildIfNeeded();
+    if (repaintAll_)
+        return QRect(QPoint(0, 0), canvas_.toSize());
+    return QRegion(painted_).united(paintedArea());
 }
 
 void ViewHost::setCanvas(QSizeF canvas)
@@ -90,6 +112,8 @@ void ViewHost::paintOver(QPainter& painter)
     rebuildIfNeeded();
     tree_->paint(painter, heldButton());
     caches_.endFrame();
+    painted_ = paintedArea();
+    repaintAll_ = false;
 }
 
 QRegion ViewHost::pointerSensitivePixels(double pixelsPerPoint)
@@ -156,7 +180,7 @@ void ViewHost::pointerMoved(std::optional<QPointF> at)
     pointer_ = at;
     updateHover();
     if (heldButton() != held)
-        call(owner_.needsDisplay);
+        repaintAll();
 }
 
 void ViewHost::primaryPressed(QPointF at)
@@ -165,7 +189,7 @@ void ViewHost::primaryPressed(QPointF at)
     pointer_ = at;
     pressedTap_ = tapHandlerAt(at);
     if (pressedTap_)
-        call(owner_.needsDisplay);
+        repaintAll();
 }
 
 void ViewHost::primaryReleased(QPointF at)
@@ -174,7 +198,7 @@ void ViewHost::primaryReleased(QPointF at)
     const auto pressed = std::exchange(pressedTap_, std::nullopt);
     if (!pressed)
         return;
-    call(owner_.needsDisplay);
+    repaintAll();
     if (tapHandlerAt(at) != pressed)
         return;
     const auto action = static_cast<const TapHandler*>(tree_->find(*pressed)->view)->action();

@@ -1,0 +1,77 @@
+#include "ui/paint/RetainedLayer.h"
+
+#include "ui/paint/RenderCaches.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tovrinel::ui {
+
+namespace {
+// Beyond this many pixels a picture costs more memory than it saves time.
+constexpr double largestPicture = 4e6;
+
+bool whole(double value) { return std::abs(value - std::round(value)) < 1e-6; }
+} // namespace
+
+QImage RetainedLayer::draw(const PaintContext& context, const LayoutNode& node, double ratio, QPoint& origin) const
+{
+    const QRect pixels = QTransform::fromScale(ratio, ratio).mapRect(paintBounds(node)).toAlignedRect();
+    origin = pixels.topLeft();
+    if (pixels.isEmpty() || double(pixels.width()) * pixels.height() > largestPicture)
+        return {};
+    QImage picture(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHints(context.p().renderHints());
+        painter.setTransform(QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        paintChildren(context.into(painter), node);
+    }
+    // Drawn at the ratio: put on the device unscaled.
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+void RetainedLayer::composite(const PaintContext& context, const LayoutNode& node, double opacity) const
+{
+    QPainter& painter = context.p();
+    const QPaintDevice* device = painter.device();
+    const QTransform toDevice = painter.deviceTransform();
+    const RetainedPicture* picture = nullptr;
+    if (device && toDevice.type() <= QTransform::TxScale) {
+        const double ratio = device->devicePixelRatio();
+        picture = &context.caches->retained(*this, ratio, context.pressed, [&](QPoint& origin) { return draw(context, node, ratio, origin); });
+        if (picture->image.isNull())
+            picture = nullptr;
+    }
+    if (!picture) {
+        if (opacity < 1)
+            paintChildrenFaded(context, node, opacity);
+        else
+            paintChildren(context, node);
+        return;
+    }
+
+    const double ratio = picture->ratio;
+    const QImage& image = picture->image;
+    // Where the picture's pixels land on the device.
+    const QTransform pictureToDevice = QTransform::fromTranslate(picture->origin.x(), picture->origin.y()) * QTransform::fromScale(1 / ratio, 1 / ratio) * toDevice;
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    if (std::abs(pictureToDevice.m11() - 1) < 1e-9 && std::abs(pictureToDevice.m22() - 1) < 1e-9 && whole(pictureToDevice.dx()) && whole(pictureToDevice.dy())) {
+        // Pixel for pixel: a copy of what drawing the content here would give.
+        painter.setWorldTransform(QTransform());
+        const double deviceRatio = device->devicePixelRatio();
+        painter.drawImage(QPointF(std::round(pictureToDevice.dx()) / deviceRatio, std::round(pictureToDevice.dy()) / deviceRatio), image);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF target(QPointF(picture->origin) / ratio, QSizeF(image.size()) / ratio);
+        painter.drawImage(target, image, QRectF(image.rect()));
+    }
+    painter.restore();
+}
+
+} // namespace tovrinel::ui
