@@ -5,6 +5,7 @@
 #include "platform/wayland/ShmBufferRing.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandOutput.h"
+#include "ui/host/BufferedPainting.h"
 #include "ui/host/ViewHost.h"
 #include "views/NotchView.h"
 
@@ -167,11 +168,6 @@ QRegion WaylandPanelController::inputRegion() const
     return host_->pointerSensitiveRegion().united(menu_.region());
 }
 
-QRect WaylandPanelController::toPixels(const QRect& logical, double scale)
-{
-    return QRectF(QPointF(logical.topLeft()) * scale, QSizeF(logical.size()) * scale).toAlignedRect();
-}
-
 void WaylandPanelController::present()
 {
     if (!surface_ || !surface_->isConfigured() || surface_->isFramePending())
@@ -181,19 +177,11 @@ void WaylandPanelController::present()
     if (dirty_) {
         const QSize pixels = surface_->pixelSize();
         const double scale = double(pixels.width()) / panelSize().width();
-        const QRect all(QPoint(0, 0), pixels);
         // What changes on screen; each buffer paints what changed since it was last shown.
-        const QRect damage = repaintAll_ ? all : toPixels(host_->damage().boundingRect(), scale) & all;
+        const QRect damage = ui::BufferedPainting::frameDamage(*host_, pixels, scale, repaintAll_);
         buffers_->damage(damage);
         if (ShmBuffer* buffer = buffers_->next(pixels)) {
-            QImage& image = buffer->image();
-            image.setDevicePixelRatio(scale);
-            QPainter painter(&image);
-            const QRect stale = buffer->stale();
-            painter.setClipRect(QRectF(QPointF(stale.topLeft()) / scale, QSizeF(stale.size()) / scale));
-            host_->paint(painter);
-            menu_.paint(painter);
-            painter.end();
+            ui::BufferedPainting::paint(*host_, buffer->image(), scale, buffer->stale(), [this](QPainter& painter) { menu_.paint(painter); });
             buffer->markPainted();
             surface_->attach(*buffer, damage);
             dirty_ = false;

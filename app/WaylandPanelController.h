@@ -52,8 +52,6 @@ private:
     void needsPresent();
     void present();
     void frame(std::uint32_t milliseconds);
-    // Logical canvas points as the buffer's pixels at the scale, rounded outwards.
-    static QRect toPixels(const QRect& logical, double scale);
 
     void pointerMoved(std::optional<QPointF> at);
     void button(WaylandPointer::Button which, bool pressed, QPointF at);

@@ -22,16 +22,16 @@ QImage RetainedLayer::draw(const PaintContext& context, const LayoutNode& node, 
     origin = pixels.topLeft();
     if (pixels.isEmpty() || double(pixels.width()) * pixels.height() > largestPicture)
         return {};
+    // Drawn as on a device of that ratio, so text is placed and hinted as it would be there.
     QImage picture(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     {
         QPainter painter(&picture);
         painter.setRenderHints(context.p().renderHints());
-        painter.setTransform(QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        painter.setTransform(QTransform::fromTranslate(-pixels.x() / ratio, -pixels.y() / ratio));
         paintChildren(context.into(painter), node);
     }
-    // Drawn at the ratio: put on the device unscaled.
-    picture.setDevicePixelRatio(ratio);
     return picture;
 }
 
