@@ -12,6 +12,7 @@
 #include "platform/xdg/DesktopEntryIndex.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -193,6 +194,9 @@ int main(int argc, char** argv)
     tovrinel::qtOutput = qInstallMessageHandler(tovrinel::exitWhenQtCannotStart);
     QApplication app(qtArgc, qtArgv);
     qInstallMessageHandler(tovrinel::qtOutput);
+    // Qt's painter splits large fills over its thread pool, a thread a core by default; the
+    // island's fills are small, and one helper thread is all it keeps.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     tovrinel::SideStart started = side.get();
     if (started.silentBus)
         qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/accessibility-bus");

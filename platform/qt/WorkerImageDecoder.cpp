@@ -20,6 +20,8 @@ WorkerImageDecoder::WorkerImageDecoder(int targetSide, QtImageDecoder::Scaling s
     , worker_(std::make_shared<Worker>())
 {
     pool_.setMaxThreadCount(1);
+    // Covers change seldom: the thread is not kept waiting for the next one.
+    pool_.setExpiryTimeout(2000);
 }
 
 WorkerImageDecoder::~WorkerImageDecoder()

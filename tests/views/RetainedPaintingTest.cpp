@@ -170,3 +170,30 @@ TEST_P(BuffersInTurn, AfterEveryChangeTheBufferShownIsTheWholePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, BuffersInTurn, ::testing::ValuesIn(ratios));
+
+TEST(KeptTree, TheMotionPaintsTheTreeBuiltWhenTheContentLastChanged)
+{
+    // Built when the island is told to open or close, and not again on any frame of the motion;
+    // every frame still shows the model's values of the moment.
+    test::Island island;
+    int builds = 0;
+    ui::ViewHost host([&] { return ++builds, island.view.body(); }, test::Island::canvas, {});
+    island.model.contentWillChange.subscribe([&] { host.invalidate(); });
+    island.model.objectWillChange.subscribe([&] { host.motionChanged(); });
+    QImage shown((test::Island::canvas * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(2);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            island.model.tick(1.0 / 120);
+            QPainter painter(&shown);
+            host.paint(painter);
+        }
+    };
+    const int before = builds;
+    for (const bool expanded : { true, false, true }) {
+        island.model.setExpanded(expanded);
+        frames(30);
+        EXPECT_EQ(difference(shown, ui::ViewTree(island.view.body(), test::Island::canvas).render(2)).largest, 0);
+    }
+    EXPECT_EQ(builds - before, 3);
+}
