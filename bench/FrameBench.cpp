@@ -29,7 +29,6 @@ namespace {
 
 using bench::frameImage;
 using bench::guiApplication;
-using bench::largestDifference;
 constexpr QSizeF canvas = bench::islandCanvas;
 
 // A model kept moving: the pointer comes and goes every 40 frames, before the springs rest,
@@ -140,7 +139,11 @@ void IslandFrameFloor(benchmark::State& state)
         ui::RenderCaches caches;
         paintWithTree(view, caches, withTree);
         paintDirectly(island.model, shadow, image);
-        if (largestDifference(withTree, image) > 2) {
+        // The tree composites the island and its glyph from kept pictures, resampled: its
+        // edges may differ a little, nothing else.
+        const double differing = bench::differingShare(withTree, image, 24);
+        state.counters["differing_px_%"] = differing * 100;
+        if (differing > 0.01) {
             state.SkipWithError("the direct painting differs from the view tree's");
             return;
         }

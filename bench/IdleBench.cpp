@@ -174,7 +174,12 @@ void OpeningAndClosingEvery0Point7sWholeProcess(benchmark::State& state)
             state.counters["threads"] = threadCount(island.pid());
             const auto before = island.usage();
             for (int turn = 0; turn < turns; ++turn) {
-                movePointer(top.x(), turn % 2 == 0 ? top.y() + 10 : top.y() + 400);
+                if (turn % 2 == 0) { // in two moves, as a hand's
+                    movePointer(top.x(), top.y() + 14);
+                    movePointer(top.x(), top.y() + 10);
+                } else {
+                    movePointer(top.x(), top.y() + 400);
+                }
                 sleepFor(turnSeconds);
             }
             const auto after = island.usage();

@@ -63,7 +63,7 @@ TabLabel tabLabel(IslandTab tab)
 View islandShape()
 {
     const Shape island = Shape::roundedRectangle(ui::CornerRadii { 0, 0, 22, 22 }, CornerStyle::continuous);
-    return island.fill(Qt::black).overlay(island.stroke(white(0.18), 0.8)).shadow(black(0.35), 10, 0, 4);
+    return island.fill(Qt::black).overlay(island.stroke(white(0.18), 0.8)).shadow(black(0.35), 10, 0, 4).retainedAcrossScales();
 }
 
 std::function<double()> constant(double value)

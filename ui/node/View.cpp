@@ -82,6 +82,8 @@ View View::scaleEffect(std::function<QSizeF()> scale, UnitPoint anchor) const { 
 
 View View::retained() const { return make<RetainedLayer>(*this); }
 
+View View::retainedAcrossScales() const { return make<RetainedLayer>(*this, true); }
+
 View View::shadow(QColor color, double radius, double x, double y) const
 {
     return make<Shadow>(*this, color, radius, QPointF(x, y));

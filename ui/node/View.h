@@ -61,6 +61,9 @@ public:
     // (scaled, moved, faded) until the tree or the device pixel ratio changes: for content
     // that stays the same while it moves.
     View retained() const;
+    // The same for content the tree scales as it moves: drawn at the size class of the scale
+    // and resampled only by what is left, so thin lines survive shrinking.
+    View retainedAcrossScales() const;
     // A blurred copy of the drawing in the colour, offset, drawn behind it.
     View shadow(QColor color, double radius, double x = 0, double y = 0) const;
     // Shows only what is drawn inside the shape fitted to the view's frame, antialiased.

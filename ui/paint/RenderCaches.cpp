@@ -105,13 +105,14 @@ DropShadow& RenderCaches::shadow(const ViewNode& node, const DropShadowStyle& st
     return it->second.value->shadow;
 }
 
-const RetainedPicture& RenderCaches::retained(const ViewNode& node, double ratio, std::optional<std::uint64_t> pressed, const std::function<QImage(QPoint&)>& draw)
+const RetainedPicture& RenderCaches::retained(
+    const ViewNode& node, double ratio, QSizeF scale, std::optional<std::uint64_t> pressed, const std::function<QImage(QPoint&)>& draw)
 {
     auto& entry = pictures_[&node];
     RetainedPicture& picture = entry.value.picture;
-    if (!entry.value.node || picture.ratio != ratio || picture.pressed != pressed) {
+    if (!entry.value.node || picture.ratio != ratio || picture.scale != scale || picture.pressed != pressed) {
         entry.value.node = node.shared_from_this();
-        picture = { {}, {}, ratio, pressed };
+        picture = { {}, {}, ratio, scale, pressed };
         picture.image = draw(picture.origin);
     }
     entry.lastUsed = frame_;

@@ -21,12 +21,13 @@ namespace tovrinel::ui {
 
 class ViewNode;
 
-// A view's drawing kept as a picture at `ratio` device pixels a point; `origin` is where its
-// top-left pixel lies, in the view's coordinates times the ratio.
+// A view's drawing kept as a picture at `ratio` device pixels a point, scaled by `scale`;
+// `origin` is where its top-left pixel lies, in the view's coordinates times both.
 struct RetainedPicture {
     QImage image;
     QPoint origin;
     double ratio = 0;
+    QSizeF scale;
     std::optional<std::uint64_t> pressed; // the button drawn held down in it
 };
 
@@ -56,9 +57,10 @@ public:
     // cannot come back as another view's.
     DropShadow& shadow(const ViewNode& node, const DropShadowStyle& style);
 
-    // The kept picture of a retained view at the ratio with that button held, drawn by `draw`
-    // (which sets the origin) when there is none yet; the view is kept alive with it.
-    const RetainedPicture& retained(const ViewNode& node, double ratio, std::optional<std::uint64_t> pressed, const std::function<QImage(QPoint& origin)>& draw);
+    // The kept picture of a retained view at the ratio and scale with that button held, drawn
+    // by `draw` (which sets the origin) when there is none yet; the view is kept alive with it.
+    const RetainedPicture& retained(const ViewNode& node, double ratio, QSizeF scale, std::optional<std::uint64_t> pressed,
+        const std::function<QImage(QPoint& origin)>& draw);
 
     // A transparent premultiplied image of the size, from those given back earlier.
     QImage takeLayer(QSize pixels);
