@@ -32,7 +32,8 @@ struct RetainedPicture {
 };
 
 // What is expensive to make and the same from one frame to the next: shaped text, images
-// scaled to the pixels they cover, symbol outlines, blurred shadows, and offscreen layers.
+// scaled to the pixels they cover, symbol outlines, blurred shadows, the pictures of retained
+// views, and offscreen layers.
 // Owned by whatever shows trees (the host) and handed to each tree it builds. Every entry
 // is keyed by everything it depends on, so it is simply made anew when that changes; an
 // entry not used for a whole frame is dropped at the end of the next.
