@@ -108,11 +108,10 @@ void ExpandedFrameFloor(benchmark::State& state)
     }
 
     // The frame's painter calls, recorded at the device's pixels.
-    bench::RecordedCalls calls(withTree.size());
+    bench::RecordedCalls calls(withTree.size(), bench::islandDevicePixelRatio);
     {
         const ui::ViewTree tree(island.view.body(), bench::islandCanvas, &caches);
         QPainter recorder(&calls);
-        recorder.scale(bench::islandDevicePixelRatio, bench::islandDevicePixelRatio);
         tree.paint(recorder);
     }
     QImage image(withTree.size(), QImage::Format_ARGB32_Premultiplied);

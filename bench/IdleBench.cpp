@@ -152,6 +152,17 @@ int threadCount(pid_t pid)
     return count;
 }
 
+// The top centre of the X screen, asked of the X server: the GUI application of this process
+// may be another benchmark's, on the offscreen platform.
+QPoint xScreenTopCentre()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") });
+    query.waitForFinished(20000);
+    const QList<QByteArray> size = query.readAllStandardOutput().trimmed().split(' ');
+    return { size.value(0).toInt() / 2, 0 };
+}
+
 // Opened and closed by the pointer every 0.7 s, beside the retained floor, which opens and
 // closes a picture drawn once as often on its own: the share of one core over the spell.
 void OpeningAndClosingEvery0Point7sWholeProcess(benchmark::State& state)
@@ -160,7 +171,7 @@ void OpeningAndClosingEvery0Point7sWholeProcess(benchmark::State& state)
         return;
     constexpr double turnSeconds = 0.7;
     constexpr int turns = 16;
-    const QPoint top = topCentre();
+    const QPoint top = xScreenTopCentre();
     movePointer(top.x(), top.y() + 400);
     for (auto _ : state) {
         double islandPercent = 0;
