@@ -1,63 +1,58 @@
 #pragma once
 
-#include "platform/LinuxPorts.h"
+#include "app/PanelMenu.h"
+#include "app/PanelSurface.h"
 #include "core/model/IslandModel.h"
-#include "core/support/WeakHandle.h"
+#include "core/support/CoalescedCall.h"
+#include "platform/LinuxPorts.h"
+#include "ui/access/HostAccessibility.h"
+#include "ui/host/ViewHost.h"
+#include "views/NotchView.h"
 
-#include <QRegion>
-
+#include <functional>
 #include <memory>
-#include <optional>
-
-class QScreen;
 
 namespace tovrinel {
 
-namespace ui {
-class HostingView;
-}
-class CompositingManagerWatch;
-class X11PanelWindow;
-class PanelWidget;
-
-// The one panel of the island: a borderless, transparent window of the model's expanded
-// size that never takes focus, hangs from the top edge of the main screen above other
-// windows and panels on every workspace, and follows the screens as they change. It owns
-// the model and the hosting view of NotchView.
+// The one panel of the island, on whichever surface the session has: owns the model, the
+// view host of NotchView and its menu, follows the model and the screens, and writes the
+// placement line. The surface only gives it a place to draw, the pointer and the screens.
 class NotchPanelController {
 public:
+    // Made once the platform is up, since a surface may provide ports of its own.
+    using SurfaceMaker = std::function<std::unique_ptr<PanelSurface>(LinuxPorts&)>;
+
     // The platform takes over what the program's start has opened or begun to read.
-    explicit NotchPanelController(LinuxPorts::HeadStart start = {});
+    NotchPanelController(LinuxPorts::HeadStart start, const SurfaceMaker& makeSurface);
     ~NotchPanelController();
     NotchPanelController(const NotchPanelController&) = delete;
     NotchPanelController& operator=(const NotchPanelController&) = delete;
 
-    // Builds the hosting view and the panel, places and shows it, and starts following the
-    // screens. Called once, right after creation.
+    // Shows the panel, places it and starts following the model and the screens. Called
+    // once, right after creation.
     void show();
 
 private:
-    void centerOnMainScreen();
-    void centerOnRoot();
-    void moveTo(const QPoint& topLeft);
-    void writePlacement(const Rect& placed, double screenMidX);
+    void modelWillChange();
     void screensChanged();
-    void watchScreen(QScreen* screen);
-    void updateBoundingShape();
-    bool shapeIsGrowing() const;
+    void openMenu(QPointF at);
+    void serveScreenReaders();
+    static void writePlacement(const Rect& frame, double screenMidX);
 
     LinuxPorts platform_;
+    // Outlives the model: the ports it provides (a Wayland surface's outputs) hold the
+    // model's display links.
+    std::unique_ptr<PanelSurface> surface_;
+    IslandPorts ports_;
     IslandModel model_;
-    std::unique_ptr<PanelWidget> panel_;
-    ui::HostingView* hosting_ = nullptr; // the panel's content, owned by it
-    std::unique_ptr<X11PanelWindow> x11_;
-    CompositingManagerWatch* compositor_ = nullptr; // owned by the panel
+    NotchView view_;
+    ui::ViewHost host_;
+    PanelMenu menu_;
+    std::unique_ptr<ui::HostAccessibility> accessibility_; // the view tree for screen readers
     int modelObserver_ = 0;
     int contentObserver_ = 0;
-    bool placementQueued_ = false;
-    bool shapeQueued_ = false;
-    std::optional<QRegion> boundingShape_;
-    WeakAnchor<NotchPanelController> anchor_ { this };
+    CoalescedCall queuedRebuild_ { platform_.scheduler(), [this] { host_.rebuildIfNeeded(); } };
+    CoalescedCall queuedPlacement_ { platform_.scheduler(), [this] { screensChanged(); } };
 };
 
 } // namespace tovrinel

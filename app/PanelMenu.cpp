@@ -2,6 +2,7 @@
 
 #include "ui/paint/Shape.h"
 
+#include <QAccessibleActionInterface>
 #include <QPainter>
 
 #include <algorithm>
@@ -12,8 +13,8 @@ namespace tovrinel {
 using ui::Alignment;
 using ui::Shape;
 
-PanelMenu::PanelMenu(std::function<void()> needsDisplay)
-    : needsDisplay_(std::move(needsDisplay))
+PanelMenu::PanelMenu(std::function<void()> changed)
+    : changed_(std::move(changed))
 {
 }
 
@@ -28,10 +29,10 @@ void PanelMenu::open(std::vector<ui::MenuItem> items, QPointF at, QSizeF canvas)
     frame_ = QRectF(QPointF(x, y), size);
     // A menu opened from a handler of the old one must not take its host from under it.
     host_ = std::make_unique<ui::ViewHost>([this] { return body(); }, size,
-        ui::ViewHost::Owner { .needsDisplay = needsDisplay_, .needsRebuild = {}, .pointerSensitiveRegionChanged = {} });
+        ui::ViewHost::Owner { .needsDisplay = changed_, .needsRebuild = {}, .pointerSensitiveRegionChanged = {} });
     open_ = true;
-    if (needsDisplay_)
-        needsDisplay_();
+    if (changed_)
+        changed_();
 }
 
 void PanelMenu::close()
@@ -39,8 +40,8 @@ void PanelMenu::close()
     if (!open_)
         return;
     open_ = false; // the host stays until the next menu: a row's click may still be on its stack
-    if (needsDisplay_)
-        needsDisplay_();
+    if (changed_)
+        changed_();
 }
 
 ui::View PanelMenu::body() const
@@ -55,11 +56,18 @@ ui::View PanelMenu::body() const
                                    .frame(std::nullopt, rowHeight)
                                    .background(Shape::roundedRectangle(5).fill(lit ? QColor(0x2f, 0x6f, 0xeb) : QColor(Qt::transparent)))
                                    .contentShape(Shape::rectangle());
-        rows.push_back(ui::button(label, [this, action = items_[i].action] {
+        const auto run = [this, action = items_[i].action] {
             const_cast<PanelMenu*>(this)->close();
             if (action)
                 action();
-        }).onHover([this, i](bool inside) {
+        };
+        rows.push_back(ui::button(label, run)
+                           .accessibility({
+                               .role = QAccessible::MenuItem,
+                               .name = items_[i].title,
+                               .actions = { { QAccessibleActionInterface::pressAction(), items_[i].title, run } },
+                           })
+                           .onHover([this, i](bool inside) {
             auto* self = const_cast<PanelMenu*>(this);
             if (inside)
                 self->lit_ = i;
@@ -68,7 +76,7 @@ ui::View PanelMenu::body() const
             self->host_->invalidate();
         }));
     }
-    const Shape box = Shape::roundedRectangle(8);
+    const Shape box = Shape::roundedRectangle(cornerRadius);
     return ui::vstack(ui::HorizontalAlignment::leading, 0, std::move(rows))
         .padding(inset)
         .frame(frame_.width(), frame_.height(), Alignment::top)

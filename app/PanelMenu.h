@@ -17,22 +17,26 @@ class QPainter;
 
 namespace tovrinel {
 
-// A context menu drawn inside the panel, for surfaces that cannot open a menu window of the
-// toolkit: a dark rounded box of one row per item at the point of the click, kept inside the
-// canvas. The row under the pointer is lit; a click on a row closes the menu and runs its
-// item.
+// The island's context menu, drawn like the island on every surface: a dark rounded box of
+// one row per item at the point of the click, kept inside the panel (and so on screen). The
+// row under the pointer is lit; a click on a row closes the menu and runs its item. A surface
+// draws it over the panel or in a popup window of its own (host(), at frame()).
 class PanelMenu {
 public:
-    explicit PanelMenu(std::function<void()> needsDisplay);
+    // `changed`: opened, closed, or what it draws changed.
+    explicit PanelMenu(std::function<void()> changed);
 
     void open(std::vector<ui::MenuItem> items, QPointF at, QSizeF canvas);
     void close();
     bool isOpen() const { return host_ && open_; }
 
+    // What draws the open menu, at the origin of frame().
+    ui::ViewHost& host() { return *host_; }
     // Canvas coordinates; empty while closed.
     QRectF frame() const { return isOpen() ? frame_ : QRectF(); }
     QRegion region() const { return frame().toAlignedRect(); }
 
+    // Over the panel's picture, at frame().
     void paint(QPainter& painter);
     // The pointer in canvas coordinates.
     void pointerMoved(std::optional<QPointF> at);
@@ -42,12 +46,13 @@ public:
     static constexpr double width = 168;
     static constexpr double rowHeight = 26;
     static constexpr double inset = 4;
+    static constexpr double cornerRadius = 8;
 
 private:
     ui::View body() const;
     std::optional<QPointF> local(std::optional<QPointF> at) const;
 
-    std::function<void()> needsDisplay_;
+    std::function<void()> changed_;
     std::vector<ui::MenuItem> items_;
     std::unique_ptr<ui::ViewHost> host_;
     QRectF frame_;

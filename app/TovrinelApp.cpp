@@ -2,9 +2,10 @@
 #include "app/CommandLine.h"
 #include "app/NotchPanelController.h"
 #include "app/PanelBackend.h"
-#include "app/WaylandPanelController.h"
+#include "app/wayland/WaylandSurface.h"
+#include "app/x11/X11Surface.h"
 #include "core/model/DisplayTexts.h"
-#include "platform/dbus/BusGreeting.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDisplayClaim.h"
 #include "platform/x11/X11ScreenClaim.h"
@@ -38,12 +39,11 @@ public:
 
     void applicationDidFinishLaunching()
     {
-        if (wayland_) {
-            waylandPanelController_ = std::make_unique<WaylandPanelController>(std::move(wayland_));
-            waylandPanelController_->show();
-            return;
-        }
-        panelController_ = std::make_unique<NotchPanelController>(std::move(start_));
+        panelController_ = std::make_unique<NotchPanelController>(std::move(start_), [this](LinuxPorts& platform) -> std::unique_ptr<PanelSurface> {
+            if (wayland_)
+                return std::make_unique<WaylandSurface>(std::move(wayland_), platform);
+            return std::make_unique<X11Surface>(platform);
+        });
         panelController_->show();
     }
 
@@ -51,10 +51,9 @@ public:
     static bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
 
 private:
-    std::unique_ptr<WaylandConnection> wayland_; // the Wayland panel's, until it is made
-    LinuxPorts::HeadStart start_;                 // the X11 panel's, until it is made
+    std::unique_ptr<WaylandConnection> wayland_; // the Wayland surface's, until it is made
+    LinuxPorts::HeadStart start_;                 // the platform's, until it is made
     std::unique_ptr<NotchPanelController> panelController_;
-    std::unique_ptr<WaylandPanelController> waylandPanelController_;
 };
 
 // Writes or removes the user's autostart entry for this very program file.
@@ -80,22 +79,9 @@ int switchAutostart(bool on)
     return 0;
 }
 
-// Qt's accessibility bridge connects to the session bus with a call that blocks until the
-// bus greets it, so a bus that accepts connections and never answers would hold the island's
-// start for 25 s. Such a bus serves no assistive technology either: the bridge is then
-// pointed at an address where nothing listens, and gives up at once. A bus that answers,
-// or none at all, is left to Qt. True when the bridge is to be pointed away.
-bool sessionBusIsSilent()
-{
-    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
-        return false;
-    return BusGreeting::sessionBusAnswers(std::chrono::milliseconds(300)) == false;
-}
-
 // What start-up waits for from other processes, and what the first refresh would read for
 // the first time, made on a thread of its own while Qt starts.
 struct SideStart {
-    bool silentBus = false;
     std::optional<X11ScreenClaim> claim;               // on X11: one island per screen
     std::shared_ptr<DesktopEntryIndex> applications;   // on X11: read once already
 };
@@ -105,7 +91,6 @@ SideStart startOnTheSide(bool onX11)
     SideStart started;
     if (onX11)
         started.claim = X11ScreenClaim::claim("TOVRINEL");
-    started.silentBus = sessionBusIsSilent();
     // ICU reads its locale and zone data the first time a date is formatted.
     DisplayTexts::DateFormatter(DisplayTexts::calendarDate).format(std::chrono::system_clock::now());
     if (onX11) {
@@ -198,8 +183,8 @@ int main(int argc, char** argv)
     // island's fills are small, and one helper thread is all it keeps.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     tovrinel::SideStart started = side.get();
-    if (started.silentBus)
-        qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/accessibility-bus");
+    // Qt's own accessibility bridge would wait on a silent bus: the island's serves instead.
+    tovrinel::QtAccessibilitySwitch::keepQtBridgeOffTheBus();
     const std::optional<tovrinel::X11ScreenClaim>& claim = started.claim;
     if (claim && claim->result() == tovrinel::X11ScreenClaim::Result::heldByAnother) {
         const char* display = std::getenv("DISPLAY");

@@ -104,6 +104,30 @@ void CollapsedAtRestWholeProcess(benchmark::State& state)
     }
 }
 
+// The island started, opened on the music tab by the pointer and measured there for that
+// long; nothing when it did not open or closed meanwhile.
+std::optional<Rates> openOnTheMusicTab(QPoint top, double seconds)
+{
+    movePointer(top.x(), top.y() + 400);
+    RunningProgram island(besideBenchmark("tovrinel"));
+    if (!island.waitForFirstLine())
+        return std::nullopt;
+    // Over the hover region, in two moves as a hand's: it opens on the music tab.
+    movePointer(top.x(), top.y() + 14);
+    movePointer(top.x(), top.y() + 10);
+    sleepFor(settleSeconds);
+    if (!islandLooksOpen(top))
+        return std::nullopt;
+    const auto before = island.usage();
+    sleepFor(seconds);
+    const auto after = island.usage();
+    const bool stillOpen = islandLooksOpen(top);
+    movePointer(top.x(), top.y() + 400);
+    if (!before || !after || !stillOpen)
+        return std::nullopt;
+    return between(*before, *after, seconds);
+}
+
 void OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess(benchmark::State& state)
 {
     if (!haveDisplay(state))
@@ -116,30 +140,48 @@ void OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess(benchmark::State
     const QPoint top = topCentre();
     BenchApplications applications(6);
     for (auto _ : state) {
-        movePointer(top.x(), top.y() + 400);
-        RunningProgram island(besideBenchmark("tovrinel"));
-        if (!island.waitForFirstLine()) {
-            state.SkipWithError("no first line from the island");
+        const auto open = openOnTheMusicTab(top, measuredSeconds);
+        if (!open) {
+            state.SkipWithError("the island did not open under the pointer, or ended or closed while measured");
             return;
         }
-        // Over the hover region, in two moves as a hand's: it opens on the music tab.
-        movePointer(top.x(), top.y() + 14);
-        movePointer(top.x(), top.y() + 10);
-        sleepFor(settleSeconds);
-        if (!islandLooksOpen(top)) {
-            state.SkipWithError("the island did not open under the pointer");
+        show(state, *open, floorAtRest.value_or(Rates {}), 2);
+    }
+}
+
+// The open music tab with a playing track, with and without its progress row (turned off by
+// a switch only this benchmark sets), one run after the other: the row's clock may only
+// repaint the time labels and the bar, not cost the island a frame loop.
+void OpenOnTheMusicTabWithAPlayingTrackBesideNoProgressRow(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    auto& peers = PlayerPeers::get();
+    if (!peers.problem().empty()) {
+        state.SkipWithError(peers.problem().c_str());
+        return;
+    }
+    const QPoint top = topCentre();
+    const auto openFor = [&](bool progressRow) {
+        if (!progressRow)
+            ::setenv("TOVRINEL_BENCH_NO_PROGRESS_ROW", "1", 1);
+        const auto rates = openOnTheMusicTab(top, measuredSeconds / 2);
+        ::unsetenv("TOVRINEL_BENCH_NO_PROGRESS_ROW");
+        return rates;
+    };
+    for (auto _ : state) {
+        const auto without = openFor(false);
+        const auto with = openFor(true);
+        if (!without || !with) {
+            state.SkipWithError("the island did not stay open under the pointer");
             return;
         }
-        const auto before = island.usage();
-        sleepFor(measuredSeconds);
-        const auto after = island.usage();
-        const bool stillOpen = islandLooksOpen(top);
-        movePointer(top.x(), top.y() + 400);
-        if (!before || !after || !stillOpen) {
-            state.SkipWithError("the island ended or closed while measured");
-            return;
-        }
-        show(state, between(*before, *after, measuredSeconds), floorAtRest.value_or(Rates {}), 2);
+        state.counters["cpu%"] = with->cpuPercent;
+        state.counters["wakeups/s"] = with->wakeupsPerSecond;
+        state.counters["floor_cpu%"] = without->cpuPercent;
+        state.counters["floor_wakeups/s"] = without->wakeupsPerSecond;
+        state.counters["extra_cpu%"] = with->cpuPercent - without->cpuPercent;
+        state.counters["goal_extra_cpu%"] = 0.3;
     }
 }
 
@@ -225,5 +267,6 @@ void OpeningAndClosingEvery0Point7sWholeProcess(benchmark::State& state)
 } // namespace
 
 BENCHMARK(OpeningAndClosingEvery0Point7sWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(OpenOnTheMusicTabWithAPlayingTrackBesideNoProgressRow)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(CollapsedAtRestWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

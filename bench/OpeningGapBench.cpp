@@ -9,7 +9,7 @@
 #include "bench/ProgramRun.h"
 #include "core/model/IslandModel.h"
 #include "platform/LinuxPorts.h"
-#include "ui/host/HostingView.h"
+#include "tests/views/HostedView.h"
 #include "views/NotchView.h"
 
 #include <benchmark/benchmark.h>
@@ -56,13 +56,14 @@ struct ShownIsland {
     LinuxPorts platform;
     IslandModel model { platform.ports() };
     NotchView view { model, platform.ports().registry, [] {} };
-    ui::HostingView hosting { [this] { return view.body(); } };
+    test::HostedView hosted { [this] { return view.body(); } };
+    HostingView& hosting = hosted.view;
 
     ShownIsland()
     {
         hosting.resize(380, 152);
         hosting.show();
-        model.objectWillChange.subscribe([this] { hosting.invalidate(); });
+        model.objectWillChange.subscribe([this] { hosted.host.invalidate(); });
     }
 
     // Seconds of the longest stretch without a frame, from the hover to the end of the motion.

@@ -119,7 +119,9 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto properties = Builder(fuzz::text(data, size)).map(0);
-    const auto track = PlayerTrack::fromProperties(properties);
+    const auto track = PlayerTrack::fromProperties(properties, {});
+    if (const auto position = track.positionAt(std::chrono::steady_clock::time_point(std::chrono::hours(1))))
+        FUZZ_CHECK(position->count() >= 0 && (!track.length || *position <= *track.length));
     FUZZ_CHECK(fuzz::isValidUtf8(track.title) && fuzz::isValidUtf8(track.artist) && fuzz::isValidUtf8(track.artUrl));
     if (!track.hasTrack)
         FUZZ_CHECK(track.title.empty() && track.artist.empty() && track.artUrl.empty());

@@ -1,5 +1,6 @@
 // The status reply a player script gives: any reply reads without harm, and pieces encoded
-// the way the script host encodes them come back whole, bars and percent signs included.
+// the way the script host encodes them come back whole, bars and percent signs included. The
+// progress and volume replies read without harm too, into values within their ranges.
 #include "core/services/MediaService.h"
 #include "core/ports/PlayerScripts.h"
 #include "core/support/StatusReply.h"
@@ -14,6 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto input = fuzz::text(data, size);
     if (const auto media = MediaService::parse(std::string(input)))
         FUZZ_CHECK(media->hasSession);
+
+    if (const auto progress = MediaService::parseProgress(std::string(input)))
+        FUZZ_CHECK(progress->length > 0 && progress->elapsed >= 0 && progress->elapsed <= progress->length);
+    if (const auto volume = MediaService::parseVolume(std::string(input)))
+        FUZZ_CHECK(*volume >= 0 && *volume <= 100);
+    if (const auto number = StatusReply::decodeNumber(input))
+        FUZZ_CHECK(StatusReply::decodeNumber(StatusReply::encodeNumber(*number)).has_value());
 
     const auto parts = fuzz::pieces(input, 3);
     const std::string title(parts[0]);

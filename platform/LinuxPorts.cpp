@@ -1,5 +1,8 @@
 #include "platform/LinuxPorts.h"
 
+#include "platform/Diagnostics.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -13,6 +16,8 @@ namespace {
 int artworkPixels()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        Diagnostics::report(platformLog, "artwork", [] { return QStringLiteral("no primary screen at start: artwork is decoded for a scale of 1"); });
     const double scale = screen ? screen->devicePixelRatio() : 1;
     return int(std::ceil(52 * scale));
 }
@@ -20,7 +25,20 @@ int artworkPixels()
 } // namespace
 
 LinuxPorts::LinuxPorts(HeadStart start)
-    : bus_({ [this](const QDBusConnection& connection) { players_.attach(connection); }, [this] { players_.detach(); } })
+    : accessibility_([](bool enabled) {
+        if (enabled)
+            QtAccessibilitySwitch::turnOn();
+    })
+    , bus_({
+          [this](const QDBusConnection& connection) {
+              players_.attach(connection);
+              accessibility_.attach(connection);
+          },
+          [this] {
+              players_.detach();
+              accessibility_.detach();
+          },
+      })
     , windows_(std::move(start.x11), std::move(start.applications))
     , playerApplications_(players_)
     , registry_({ windows_, playerApplications_ })

@@ -2,6 +2,7 @@
 
 #include "core/ports/IslandPorts.h"
 #include "platform/CombinedApplicationRegistry.h"
+#include "platform/a11y/AccessibilityStatus.h"
 #include "platform/dbus/SessionBus.h"
 #include "platform/mpris/MprisPlayerRegistry.h"
 #include "platform/mpris/MprisPlayers.h"
@@ -58,6 +59,7 @@ private:
     QtDisplayPort display_;
     QtScheduler scheduler_;
     MprisPlayers players_;
+    AccessibilityStatus accessibility_;
     SessionBus bus_;
     X11ApplicationRegistry windows_;
     MprisPlayerRegistry playerApplications_;

@@ -71,5 +71,60 @@
         <extracomment>The one item of the island&apos;s context menu; it ends the program.</extracomment>
         <translation>Quitter Tovrinel</translation>
     </message>
+    <message>
+        <source>%1 by %2</source>
+        <extracomment>What a screen reader says the island shows: the track&apos;s title and artist.</extracomment>
+        <translation>%1 par %2</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <extracomment>A screen reader&apos;s action on the open island: closes it, as the pointer leaving it does.</extracomment>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <extracomment>A screen reader&apos;s action on the island: opens it, as the pointer over it does.</extracomment>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Show menu</source>
+        <extracomment>A screen reader&apos;s action on the island: opens its context menu.</extracomment>
+        <translation>Afficher le menu</translation>
+    </message>
+    <message>
+        <source>Press</source>
+        <extracomment>A screen reader&apos;s action on a button: what a click on it does.</extracomment>
+        <translation>Appuyer</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <extracomment>A screen reader&apos;s action on a tab: shows that tab.</extracomment>
+        <translation>Sélectionner</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s middle button while the track plays.</extracomment>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s middle button while nothing plays.</extracomment>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Previous track</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s first button.</extracomment>
+        <translation>Piste précédente</translation>
+    </message>
+    <message>
+        <source>Next track</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s last button.</extracomment>
+        <translation>Piste suivante</translation>
+    </message>
+    <message>
+        <source>Artwork</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s picture: the track&apos;s cover.</extracomment>
+        <translation>Pochette</translation>
+    </message>
 </context>
 </TS>

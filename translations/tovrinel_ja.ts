@@ -71,5 +71,60 @@
         <extracomment>The one item of the island&apos;s context menu; it ends the program.</extracomment>
         <translation>Tovrinelを終了</translation>
     </message>
+    <message>
+        <source>%1 by %2</source>
+        <extracomment>What a screen reader says the island shows: the track&apos;s title and artist.</extracomment>
+        <translation>%2 の %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <extracomment>A screen reader&apos;s action on the open island: closes it, as the pointer leaving it does.</extracomment>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <extracomment>A screen reader&apos;s action on the island: opens it, as the pointer over it does.</extracomment>
+        <translation>開く</translation>
+    </message>
+    <message>
+        <source>Show menu</source>
+        <extracomment>A screen reader&apos;s action on the island: opens its context menu.</extracomment>
+        <translation>メニューを表示</translation>
+    </message>
+    <message>
+        <source>Press</source>
+        <extracomment>A screen reader&apos;s action on a button: what a click on it does.</extracomment>
+        <translation>押す</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <extracomment>A screen reader&apos;s action on a tab: shows that tab.</extracomment>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s middle button while the track plays.</extracomment>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s middle button while nothing plays.</extracomment>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Previous track</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s first button.</extracomment>
+        <translation>前のトラック</translation>
+    </message>
+    <message>
+        <source>Next track</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s last button.</extracomment>
+        <translation>次のトラック</translation>
+    </message>
+    <message>
+        <source>Artwork</source>
+        <extracomment>A screen reader&apos;s name of the music tab&apos;s picture: the track&apos;s cover.</extracomment>
+        <translation>アートワーク</translation>
+    </message>
 </context>
 </TS>

@@ -4,6 +4,10 @@
 #include "ui/paint/Shape.h"
 #include "views/CoreImage.h"
 
+#include <QAccessibleActionInterface>
+
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace tovrinel {
@@ -33,6 +37,9 @@ constexpr auto semibold = QFont::DemiBold;
 Shape rounded(double radius) { return Shape::roundedRectangle(radius, CornerStyle::continuous); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// A text a screen reader reads as a label.
+View readable(View view, const QString& name) { return view.accessibility({ .role = QAccessible::StaticText, .name = name }); }
 
 // What the tab bar shows for each tab.
 struct TabLabel {
@@ -78,6 +85,7 @@ NotchView::NotchView(IslandModel& model, ApplicationRegistry& registry, std::fun
     , registry_(registry)
     , terminate_(std::move(terminate))
     , islandShape_(islandShape())
+    , showsProgressRow_(std::getenv("TOVRINEL_BENCH_NO_PROGRESS_ROW") == nullptr)
 {
 }
 
@@ -111,6 +119,37 @@ View NotchView::body(bool expanded, const Motion& motion) const
         .contextMenu({ { translate("NotchView", "Quit Tovrinel"), terminate_ } });
 }
 
+ui::AccessibleElement NotchView::islandElement(bool expanded) const
+{
+    IslandModel* model = &model_;
+    const MediaSnapshot& media = model_.media();
+    //: What a screen reader says the island shows: the track's title and artist.
+    const QString shows = media.hasSession ? translate("NotchView", "%1 by %2").arg(qt(media.title), qt(media.artist))
+                                           : translate("NotchView", "No media playing");
+    //: A screen reader's action on the open island: closes it, as the pointer leaving it does.
+    const QString closeTitle = translate("NotchView", "Close");
+    //: A screen reader's action on the island: opens it, as the pointer over it does.
+    const QString openTitle = translate("NotchView", "Open");
+    return {
+        .role = expanded ? QAccessible::Grouping : QAccessible::PushButton,
+        .name = QStringLiteral("Tovrinel"),
+        .description = shows,
+        .actions = { {
+            QAccessibleActionInterface::pressAction(),
+            expanded ? closeTitle : openTitle,
+            [model, expanded] { model->setExpanded(!expanded); },
+        } },
+        //: A screen reader's action on the island: opens its context menu.
+        .menuTitle = translate("NotchView", "Show menu"),
+    };
+}
+
+ui::AccessibleAction NotchView::press(std::function<void()> action) const
+{
+    //: A screen reader's action on a button: what a click on it does.
+    return { QAccessibleActionInterface::pressAction(), translate("NotchView", "Press"), std::move(action) };
+}
+
 std::function<void(bool)> NotchView::islandHoverHandler() const
 {
     return [model = &model_](bool inside) { model->setExpanded(inside); };
@@ -130,6 +169,7 @@ View NotchView::collapsedHoverRegion(bool expanded) const
         .frame(hoverWidth, hoverHeight)
         .contentShape(Shape::rectangle())
         .onHover(islandHoverHandler())
+        .accessibility(islandElement(false))
         .frame(canvasWidth, canvasHeight, Alignment::top);
 }
 
@@ -144,7 +184,12 @@ View NotchView::expandedLayer(bool expanded, const Motion& motion) const
         const double value = fade();
         return value > fadingThreshold ? value : 0;
     };
-    return expandedBody().retained().opacity(std::move(opacity)).allowsHitTesting(expanded).onHover(islandHoverHandler());
+    return expandedBody()
+        .retained()
+        .opacity(std::move(opacity))
+        .accessibility(islandElement(true))
+        .allowsHitTesting(expanded)
+        .onHover(islandHoverHandler());
 }
 
 View NotchView::expandedBody() const
@@ -163,7 +208,7 @@ View NotchView::tabBar() const
     for (IslandTab tab : allIslandTabs)
         buttons.push_back(tabButton(tab));
     buttons.push_back(ui::spacer(0));
-    return ui::hstack(VerticalAlignment::center, 4, std::move(buttons));
+    return ui::hstack(VerticalAlignment::center, 4, std::move(buttons)).accessibility({ .role = QAccessible::PageTabList });
 }
 
 View NotchView::tabButton(IslandTab tab) const
@@ -180,10 +225,19 @@ View NotchView::tabButton(IslandTab tab) const
                              .padding(EdgeInsets { .top = 6, .leading = 10, .bottom = 6, .trailing = 10 })
                              .background(pill.fill(white(selected ? 0.16 : 0.06)))
                              .contentShape(pill);
-    return ui::button(content, [model = &model_, tab] {
+    const auto select = [model = &model_, tab] {
         model->setSelectedTab(tab);
         model->refreshUseful();
-    });
+    };
+    return ui::button(content, select)
+        .accessibility({
+            .role = QAccessible::PageTab,
+            .name = translate("NotchView", label.title),
+            .selectable = true,
+            .selected = selected,
+            //: A screen reader's action on a tab: shows that tab.
+            .actions = { { QAccessibleActionInterface::pressAction(), translate("NotchView", "Select"), select } },
+        });
 }
 
 View NotchView::tabContent() const
@@ -212,40 +266,82 @@ View NotchView::musicTab() const
     const QString artist = media.hasSession ? qt(media.artist) : translate("NotchView", "Play Apple Music");
     const View column = ui::vstack(HorizontalAlignment::leading, 2,
         {
-            ui::text(title).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1),
-            ui::text(artist).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1),
+            readable(ui::text(title).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1), title),
+            readable(ui::text(artist).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1), artist),
         });
     IslandModel* model = &model_;
+    //: A screen reader's name of the music tab's middle button while the track plays.
+    const QString pause = translate("NotchView", "Pause");
+    //: A screen reader's name of the music tab's middle button while nothing plays.
+    const QString play = translate("NotchView", "Play");
     const View controls = ui::hstack(VerticalAlignment::center, 6,
         {
-            controlButton(QStringLiteral("backward.fill"), [model] { model->previous(); }),
-            controlButton(media.isPlaying ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), [model] { model->togglePlayPause(); }),
-            controlButton(QStringLiteral("forward.fill"), [model] { model->next(); }),
+            //: A screen reader's name of the music tab's first button.
+            controlButton(QStringLiteral("backward.fill"), translate("NotchView", "Previous track"), [model] { model->previous(); }),
+            controlButton(media.isPlaying ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), media.isPlaying ? pause : play,
+                [model] { model->togglePlayPause(); }),
+            //: A screen reader's name of the music tab's last button.
+            controlButton(QStringLiteral("forward.fill"), translate("NotchView", "Next track"), [model] { model->next(); }),
         });
-    return ui::hstack(VerticalAlignment::center, 12, { artworkTile(), column, ui::spacer(4), controls });
+    // A click on the artwork brings the player forward.
+    const View row = ui::hstack(VerticalAlignment::center, 12, { ui::button(artworkTile(), [model] { model->raisePlayer(); }), column, ui::spacer(4), controls });
+    // The wheel anywhere over the tab sets the volume.
+    const auto volume = [model](double delta) { model->turnVolume(delta); };
+    const View tab = media.progress && showsProgressRow_ ? ui::vstack(HorizontalAlignment::leading, progressGap, { row, progressRow(*media.progress) }) : row;
+    return tab.frame(ui::FrameBounds { .maxWidth = unbounded, .maxHeight = unbounded }, Alignment::topLeading).contentShape(Shape::rectangle()).onScroll(volume);
+}
+
+View NotchView::progressRow(const MediaProgress& progress) const
+{
+    // For a moment after the wheel turned, the bar shows the volume.
+    const auto volume = model_.shownVolume();
+    const double fraction = volume ? *volume / 100 : progress.length > 0 ? std::clamp(progress.elapsed / progress.length, 0.0, 1.0) : 0;
+    const Shape capsule = Shape::capsule(CornerStyle::continuous);
+    View bar = ui::layeredStack(Alignment::leading,
+        {
+            capsule.fill(white(0.15)).frame(progressBarWidth, 3),
+            capsule.fill(white(0.7)).frame(progressBarWidth * fraction, 3),
+        })
+                   .frame(progressBarWidth, progressRowHeight, Alignment::leading);
+    // The whole height of the row takes the click, so a thin bar is not hard to hit.
+    if (progress.canSeek && !volume)
+        bar = bar.contentShape(Shape::rectangle()).onTapAt([model = &model_](QPointF at) { model->seek(at.x() / progressBarWidth); });
+    const auto time = [](double seconds, Alignment alignment) {
+        return ui::text(qt(DisplayTexts::trackTime(seconds))).frame(progressTimeWidth, progressRowHeight, alignment);
+    };
+    // A click on the name moves to the next player, when several run.
+    const View name = ui::button(ui::text(qt(model_.media().playerName)).frame(playerNameWidth, progressRowHeight, Alignment::leading).contentShape(Shape::rectangle()),
+        [model = &model_] { model->nextPlayer(); });
+    return ui::hstack(VerticalAlignment::center, progressSpacing, { name, time(progress.elapsed, Alignment::trailing), bar, time(progress.length, Alignment::trailing) })
+        .font(Font::system(10))
+        .foregroundStyle(grey(0.55))
+        .lineLimit(1);
 }
 
 View NotchView::artworkTile() const
 {
     const ImagePtr& artwork = model_.media().artwork;
     const QImage picture = toQImage(artwork);
-    // A cover that is not square covers the tile and reaches past it on its longer side; the
-    // rounded clip follows the scaled picture, not the tile.
+    // A cover that is not square fills the tile and is cut to it, so it never reaches the
+    // title or the pills nor takes their clicks.
     const View content = picture.isNull()
         ? ui::symbolImage(QStringLiteral("music.note")).foregroundStyle(white(0.35))
-        : ui::image(picture, imageKey(artwork), ui::ContentMode::fill).clipShape(rounded(10));
-    return rounded(10).fill(grey(0.12)).frame(52, 52).overlay(content);
+        : ui::image(picture, imageKey(artwork), ui::ContentMode::fill).frame(52, 52).clipShape(rounded(10));
+    //: A screen reader's name of the music tab's picture: the track's cover.
+    return rounded(10).fill(grey(0.12)).frame(52, 52).overlay(content).accessibility({ .role = QAccessible::Graphic, .name = translate("NotchView", "Artwork") });
 }
 
-View NotchView::controlButton(const QString& symbol, std::function<void()> action) const
+View NotchView::controlButton(const QString& symbol, const QString& name, std::function<void()> action) const
 {
     const View label = ui::symbolImage(symbol)
                            .font(Font::system(12, semibold))
                            .foregroundStyle(grey(0.96))
                            .frame(28, 28)
                            .background(ui::color(white(0.08)))
-                           .clipShape(rounded(8));
-    return ui::button(label, std::move(action));
+                           .clipShape(rounded(8))
+                           // The whole square takes the click, its rounded corners too.
+                           .contentShape(Shape::rectangle());
+    return ui::button(label, action).accessibility({ .role = QAccessible::PushButton, .name = name, .actions = { press(action) } });
 }
 
 std::string NotchView::metricValue(const std::string& text, const std::string& label)
@@ -286,11 +382,15 @@ View NotchView::metricCard(const QString& title, const QString& value, const QSt
     return ui::vstack(HorizontalAlignment::leading, 6, { header, figure })
         .padding(10)
         .frame(ui::FrameBounds { .maxWidth = unbounded }, Alignment::leading)
-        .background(rounded(12).fill(white(0.08)));
+        .background(rounded(12).fill(white(0.08)))
+        .accessibility({ .role = QAccessible::StaticText, .name = title + QLatin1Char(' ') + value });
 }
 
 View NotchView::calendarTab() const
 {
+    //: The calendar tab's note under the date and time: no calendar is connected yet;
+    //: one may be in a later version. It wraps onto a second line when it must.
+    const QString note = translate("NotchView", "Connect Calendar later for events");
     const View tile = ui::layeredStack(Alignment::center,
         {
             rounded(10).fill(grey(0.12)).frame(52, 52),
@@ -298,11 +398,9 @@ View NotchView::calendarTab() const
         });
     const View column = ui::vstack(HorizontalAlignment::leading, 2,
         {
-            ui::text(qt(model_.calendarTitle())).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1),
-            ui::text(qt(model_.calendarSubtitle())).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1),
-            //: The calendar tab's note under the date and time: no calendar is connected yet;
-            //: one may be in a later version. It wraps onto a second line when it must.
-            ui::text(translate("NotchView", "Connect Calendar later for events")).font(Font::system(10)).foregroundStyle(white(0.35)),
+            readable(ui::text(qt(model_.calendarTitle())).font(Font::system(13, semibold)).foregroundStyle(grey(0.96)).lineLimit(1), qt(model_.calendarTitle())),
+            readable(ui::text(qt(model_.calendarSubtitle())).font(Font::system(11)).foregroundStyle(grey(0.55)).lineLimit(1), qt(model_.calendarSubtitle())),
+            readable(ui::text(note).font(Font::system(10)).foregroundStyle(white(0.35)), note),
         });
     return ui::hstack(VerticalAlignment::center, 12, { tile, column, ui::spacer(0) });
 }
@@ -314,7 +412,7 @@ View NotchView::appsTab() const
         items.push_back(appItem(app));
     if (items.empty())
         //: The apps tab when no application runs.
-        items.push_back(ui::text(translate("NotchView", "No apps")).font(Font::system(11)).foregroundStyle(white(0.45)));
+        items.push_back(readable(ui::text(translate("NotchView", "No apps")).font(Font::system(11)).foregroundStyle(white(0.45)), translate("NotchView", "No apps")));
     items.push_back(ui::spacer(0));
     return ui::hstack(VerticalAlignment::center, 8, std::move(items));
 }
@@ -326,10 +424,12 @@ View NotchView::appItem(const AppInfo& app) const
                                        : ui::image(icon, imageKey(app.icon), ui::ContentMode::stretch).frame(36, 36).clipShape(rounded(8));
     const View caption = ui::text(qt(app.name)).font(Font::system(9)).foregroundStyle(white(0.7)).lineLimit(1).frame(52, std::nullopt);
     // The item holds the process id it was built from; the model is left as it is.
-    return ui::button(ui::vstack(HorizontalAlignment::center, 4, { picture, caption }), [registry = &registry_, id = app.id] {
+    const auto activate = [registry = &registry_, id = app.id] {
         if (const RunningApplicationPtr application = registry->runningApplication(id))
             application->activate(0);
-    });
+    };
+    return ui::button(ui::vstack(HorizontalAlignment::center, 4, { picture, caption }), activate)
+        .accessibility({ .role = QAccessible::PushButton, .name = qt(app.name), .actions = { press(activate) } });
 }
 
 View NotchView::visualNotch(double widthScale, double heightScale, double contentOpacity) const

@@ -48,6 +48,15 @@ public:
     // The expanded layer's content, alone: tab bar and the selected tab.
     ui::View expandedBody() const;
 
+    // The music tab's progress row, under its first row: the player's name, the elapsed
+    // time, the bar and the length, across the content's width.
+    static constexpr double progressGap = 8;
+    static constexpr double progressRowHeight = 14;
+    static constexpr double playerNameWidth = 80;
+    static constexpr double progressTimeWidth = 40;
+    static constexpr double progressSpacing = 6;
+    static constexpr double progressBarWidth = canvasWidth - 24 - playerNameWidth - 3 * progressSpacing - 2 * progressTimeWidth;
+
     // What the system cards show of a model text: the text with every "<label>  " removed.
     static std::string metricValue(const std::string& text, const std::string& label);
 
@@ -57,7 +66,8 @@ private:
     ui::View tabContent() const;
     ui::View musicTab() const;
     ui::View artworkTile() const;
-    ui::View controlButton(const QString& symbol, std::function<void()> action) const;
+    ui::View progressRow(const MediaProgress& progress) const;
+    ui::View controlButton(const QString& symbol, const QString& name, std::function<void()> action) const;
     ui::View systemTab() const;
     ui::View metricCard(const QString& title, const QString& value, const QString& symbol) const;
     ui::View calendarTab() const;
@@ -78,6 +88,9 @@ private:
     ui::View collapsedHoverRegion(bool expanded) const;
     ui::View expandedLayer(bool expanded, const Motion& motion) const;
     std::function<void(bool)> islandHoverHandler() const;
+    // The island to a screen reader: a button that opens it, a group that closes it.
+    ui::AccessibleElement islandElement(bool expanded) const;
+    ui::AccessibleAction press(std::function<void()> action) const;
 
     IslandModel& model_;
     ApplicationRegistry& registry_;
@@ -85,6 +98,8 @@ private:
     // The island's shape with its outline and shadow, which never change: built once, so
     // every tree shares it and its shadow is blurred once, not on every frame of the motion.
     ui::View islandShape_;
+    // Off only for the benchmark that weighs the progress row (TOVRINEL_BENCH_NO_PROGRESS_ROW).
+    bool showsProgressRow_;
 };
 
 } // namespace tovrinel

@@ -75,6 +75,17 @@ std::string nowLabel(const TextCatalogue& texts)
 std::string cpuText(double percent, const TextCatalogue& texts) { return wholePercent(cpuLabel(texts), percent); }
 std::string ramText(double percent, const TextCatalogue& texts) { return wholePercent(ramLabel(texts), percent); }
 
+std::string trackTime(double seconds)
+{
+    const long total = seconds > 0 && seconds < 1e9 ? static_cast<long>(seconds) : 0;
+    const auto twoDigits = [](long n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    const long hours = total / 3600;
+    const long minutes = total / 60 % 60;
+    if (hours > 0)
+        return std::to_string(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(total % 60);
+    return std::to_string(minutes) + ":" + twoDigits(total % 60);
+}
+
 std::string batteryText(const BatterySnapshot& battery, const TextCatalogue& texts)
 {
     std::string text = batteryLabel(texts) + "  ";

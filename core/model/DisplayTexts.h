@@ -31,6 +31,9 @@ std::string ramText(double percent, const TextCatalogue& texts);
 // "Battery  —", "Battery  85%", or "Battery  85% ⚡" while charging.
 std::string batteryText(const BatterySnapshot& battery, const TextCatalogue& texts);
 
+// A time within a track, whole seconds cut off: "m:ss", "h:mm:ss" from one hour on.
+std::string trackTime(double seconds);
+
 // One of the calendar's two patterns: as written (UTS #35) for the C locale and for US
 // English; in every other locale the locale's own best pattern for the skeleton.
 struct CalendarPattern {

@@ -36,9 +36,11 @@ void IslandModel::setExpanded(bool expanded)
     if (!settled())
         frameClock_.wake();
     if (expanded) {
+        mediaService_.followPositions(true);
         startPolling();
         refreshUseful();
     } else if (pollTimer_) {
+        mediaService_.followPositions(false);
         pollTimer_->invalidate();
         pollTimer_.reset();
     }
@@ -134,6 +136,46 @@ void IslandModel::previous()
     mediaService_.sendPreviousTrack();
     afterTransport();
 }
+
+void IslandModel::seek(double fraction)
+{
+    const auto& progress = media().progress;
+    if (!progress || !progress->canSeek || !(fraction >= 0))
+        return;
+    mediaService_.sendSetPosition(std::min(fraction, 1.0) * progress->length);
+    afterTransport();
+}
+
+void IslandModel::turnVolume(double delta)
+{
+    const auto from = shownVolume() ? shownVolume() : media().volume;
+    if (!from || !std::isfinite(delta))
+        return;
+    wheelTurned_ += delta;
+    const double notches = std::trunc(wheelTurned_ / wheelNotch);
+    if (notches == 0)
+        return;
+    wheelTurned_ -= notches * wheelNotch;
+    const double to = std::clamp(*from + notches * volumeStep, 0.0, 100.0);
+    mediaService_.sendSetVolume(to);
+    shownVolume_ = to;
+    ports_.scheduler.runAfter(volumeShownFor, [model = anchor_.handle(), change = ++volumeChanges_] {
+        auto* self = model.lock();
+        if (self && self->volumeChanges_ == change) {
+            self->shownVolume_ = std::nullopt;
+            self->wheelTurned_ = 0;
+        }
+    });
+}
+
+void IslandModel::nextPlayer()
+{
+    mediaService_.sendNextPlayer();
+    // The choice is made at once; the tab shows it without waiting for the next refresh.
+    refreshUseful();
+}
+
+void IslandModel::raisePlayer() { mediaService_.sendActivate(); }
 
 void IslandModel::afterTransport()
 {

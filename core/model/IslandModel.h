@@ -12,7 +12,9 @@
 #include "core/services/SystemMetricsService.h"
 #include "core/support/WeakHandle.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,18 @@ public:
     void togglePlayPause();
     void next();
     void previous();
+    // Moves the track to this fraction of its length, when its player can seek.
+    void seek(double fraction);
+    // The wheel over the music tab turned by `delta` (120 a notch, positive away from the
+    // user): the player's volume goes up or down 5 % a notch, and is shown for a moment.
+    void turnVolume(double delta);
+    // The volume the music tab shows in place of the position, from 0 to 100, for a moment
+    // after the wheel changed it.
+    std::optional<double> shownVolume() const { return shownVolume_.get(); }
+    // The music tab shows the next of the desktop's players, when several run.
+    void nextPlayer();
+    // Brings the player the music tab shows to the front.
+    void raisePlayer();
 
     const SpringSimulator& widthSpring() const { return widthSpring_; }
     const SpringSimulator& heightSpring() const { return heightSpring_; }
@@ -78,6 +92,9 @@ public:
     static constexpr double pollInterval = 0.8;
     static constexpr double transportRefreshDelay = 0.2;
     static constexpr int appsLimit = 6;
+    static constexpr double wheelNotch = 120;
+    static constexpr double volumeStep = 5;
+    static constexpr double volumeShownFor = 1.5;
 
 private:
     void afterTransport();
@@ -99,6 +116,9 @@ private:
     Published<std::vector<AppInfo>> apps_ { objectWillChange, &contentWillChange, {} };
     Published<std::string> calendarTitle_ { objectWillChange, &contentWillChange, "Today" };
     Published<std::string> calendarSubtitle_ { objectWillChange, &contentWillChange, "" };
+    Published<std::optional<double>> shownVolume_ { objectWillChange, &contentWillChange, std::nullopt };
+    double wheelTurned_ = 0; // what the wheel turned short of a notch
+    std::uint64_t volumeChanges_ = 0;
 
     IslandPorts ports_;
     SpringSimulator widthSpring_;

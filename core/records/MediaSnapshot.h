@@ -2,9 +2,17 @@
 
 #include "core/records/Image.h"
 
+#include <optional>
 #include <string>
 
 namespace tovrinel {
+
+// Where the track is, in seconds.
+struct MediaProgress {
+    double elapsed = 0;
+    double length = 0;
+    bool canSeek = false;
+};
 
 // What is playing. The default value is the empty snapshot: no track.
 struct MediaSnapshot {
@@ -13,6 +21,12 @@ struct MediaSnapshot {
     std::string artist;
     bool isPlaying = false;
     ImagePtr artwork;
+    // Absent when the player tells no position or no length.
+    std::optional<MediaProgress> progress;
+    // The player's own name for itself; empty when it tells none.
+    std::string playerName;
+    // From 0 to 100; absent when the player has none.
+    std::optional<double> volume;
 };
 
 } // namespace tovrinel

@@ -19,16 +19,27 @@ MediaService::MediaService(ApplicationRegistry& registry, ScriptRunner& scripts,
 MediaSnapshot MediaService::snapshot()
 {
     if (isMusicRunning()) {
-        if (auto media = parse(run(PlayerScripts::musicStatus))) {
+        if (auto media = status({ PlayerScripts::musicStatus, PlayerScripts::musicProgress, PlayerScripts::musicVolume, PlayerScripts::musicPlayerName })) {
             media->artwork = fetchMusicArtwork();
             return *media;
         }
     }
     if (isSpotifyRunning()) {
-        if (auto media = parse(run(PlayerScripts::spotifyStatus)))
+        if (auto media = status({ PlayerScripts::spotifyStatus, PlayerScripts::spotifyProgress, PlayerScripts::spotifyVolume, PlayerScripts::spotifyPlayerName }))
             return *media;
     }
     return {};
+}
+
+std::optional<MediaSnapshot> MediaService::status(const StatusScripts& scripts)
+{
+    auto media = parse(run(scripts.status));
+    if (media) {
+        media->progress = parseProgress(run(scripts.progress));
+        media->volume = parseVolume(run(scripts.volume));
+        media->playerName = OutsideText::cut(run(scripts.name).value_or(std::string()));
+    }
+    return media;
 }
 
 bool MediaService::isMusicRunning() { return isRunning(musicBundleIdentifier); }
@@ -82,6 +93,32 @@ std::optional<MediaSnapshot> MediaService::parse(const std::optional<std::string
     return media;
 }
 
+std::optional<MediaProgress> MediaService::parseProgress(const std::optional<std::string>& reply)
+{
+    if (!reply)
+        return std::nullopt;
+    std::string_view rest = *reply;
+    std::string_view pieces[3];
+    for (auto& piece : pieces) {
+        const auto bar = rest.find('|');
+        if (bar == std::string_view::npos)
+            return std::nullopt;
+        piece = rest.substr(0, bar);
+        rest.remove_prefix(bar + 1);
+    }
+    const auto elapsed = StatusReply::decodeNumber(pieces[0]);
+    const auto length = StatusReply::decodeNumber(pieces[1]);
+    if (!elapsed || !length || *length <= 0)
+        return std::nullopt;
+    return MediaProgress { std::min(*elapsed, *length), *length, pieces[2] == "true" };
+}
+
+std::optional<double> MediaService::parseVolume(const std::optional<std::string>& reply)
+{
+    const auto volume = reply ? StatusReply::decodeNumber(*reply) : std::nullopt;
+    return volume ? std::optional(std::min(*volume, 100.0)) : std::nullopt;
+}
+
 ImagePtr MediaService::fetchMusicArtwork()
 {
     auto reply = scripts_.execute(PlayerScripts::musicArtwork);
@@ -101,5 +138,26 @@ void MediaService::send(std::string_view musicScript, std::string_view spotifySc
 void MediaService::sendPlayPause() { send(PlayerScripts::musicPlayPause, PlayerScripts::spotifyPlayPause); }
 void MediaService::sendNextTrack() { send(PlayerScripts::musicNextTrack, PlayerScripts::spotifyNextTrack); }
 void MediaService::sendPreviousTrack() { send(PlayerScripts::musicPreviousTrack, PlayerScripts::spotifyPreviousTrack); }
+void MediaService::sendNextPlayer()
+{
+    if (isMusicRunning())
+        run(PlayerScripts::musicNextPlayer);
+}
+
+void MediaService::followPositions(bool follow) { run(follow ? PlayerScripts::followPositions : PlayerScripts::ignorePositions); }
+
+void MediaService::sendActivate() { send(PlayerScripts::musicActivate, PlayerScripts::spotifyActivate); }
+
+void MediaService::sendSetVolume(double percent)
+{
+    const std::string volume = StatusReply::encodeNumber(std::min(percent, 100.0));
+    send(std::string(PlayerScripts::musicSetVolume) + volume, std::string(PlayerScripts::spotifySetVolume) + volume);
+}
+
+void MediaService::sendSetPosition(double seconds)
+{
+    const std::string position = StatusReply::encodeNumber(seconds);
+    send(std::string(PlayerScripts::musicSetPosition) + position, std::string(PlayerScripts::spotifySetPosition) + position);
+}
 
 } // namespace tovrinel

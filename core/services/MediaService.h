@@ -23,11 +23,23 @@ public:
     bool isSpotifyRunning();
     std::optional<std::string> run(std::string_view source);
     static std::optional<MediaSnapshot> parse(const std::optional<std::string>& reply);
+    static std::optional<MediaProgress> parseProgress(const std::optional<std::string>& reply);
+    static std::optional<double> parseVolume(const std::optional<std::string>& reply);
     ImagePtr fetchMusicArtwork();
 
     void sendPlayPause();
     void sendNextTrack();
     void sendPreviousTrack();
+    // Moves the track to the position, in seconds.
+    void sendSetPosition(double seconds);
+    // Sets the player's volume, from 0 to 100.
+    void sendSetVolume(double percent);
+    // The music tab shows the next of the desktop's players.
+    void sendNextPlayer();
+    // Whether the players' positions are followed: only while the island is open.
+    void followPositions(bool follow);
+    // Brings the player to the front.
+    void sendActivate();
 
     static constexpr std::string_view musicBundleIdentifier = "com.apple.Music";
     static constexpr std::string_view spotifyBundleIdentifier = "com.spotify.client";
@@ -35,6 +47,15 @@ public:
 private:
     bool isRunning(std::string_view bundleIdentifier);
     void send(std::string_view musicScript, std::string_view spotifyScript);
+    // The scripts that tell one player's state.
+    struct StatusScripts {
+        std::string_view status;
+        std::string_view progress;
+        std::string_view volume;
+        std::string_view name;
+    };
+    // Tells the player's status, with its progress and volume when it tells them.
+    std::optional<MediaSnapshot> status(const StatusScripts& scripts);
 
     ApplicationRegistry& registry_;
     ScriptRunner& scripts_;

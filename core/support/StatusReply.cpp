@@ -1,5 +1,9 @@
 #include "core/support/StatusReply.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace tovrinel::StatusReply {
 
 std::string encodePiece(std::string_view text)
@@ -34,6 +38,30 @@ std::string decodePiece(std::string_view piece)
         }
     }
     return out;
+}
+
+namespace {
+constexpr double century = 100.0 * 365 * 24 * 3600;
+} // namespace
+
+std::string encodeNumber(double number)
+{
+    char buffer[32];
+    const double value = std::isfinite(number) ? std::clamp(number, 0.0, century) : 0.0;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr;
+    return std::string(buffer, end);
+}
+
+std::optional<double> decodeNumber(std::string_view text)
+{
+    // Digits and one point only: from_chars alone would also take signs, exponents and "inf".
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size() || value > century)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace tovrinel::StatusReply

@@ -1,11 +1,9 @@
 #include "platform/dbus/BusGreeting.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -16,8 +14,10 @@ int connectedSocket(const BusAddress& address)
     sockaddr_un where {};
     where.sun_family = AF_UNIX;
     const std::size_t offset = address.abstract ? 1 : 0; // an abstract name starts with a zero byte
-    if (address.socket.size() + offset >= sizeof where.sun_path)
+    if (address.socket.size() + offset >= sizeof where.sun_path) {
+        errno = ENAMETOOLONG;
         return -1;
+    }
     std::memcpy(where.sun_path + offset, address.socket.data(), address.socket.size());
     const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + address.socket.size() + (address.abstract ? 0 : 1));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -42,27 +42,6 @@ std::string authenticationRequest()
     }
     request += "\r\n";
     return request;
-}
-
-std::optional<bool> sessionBusAnswers(std::chrono::milliseconds patience)
-{
-    const auto address = BusAddress::session();
-    const int fd = address ? connectedSocket(*address) : -1;
-    if (fd < 0)
-        return std::nullopt;
-    const std::string request = authenticationRequest();
-    bool answered = false;
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
-        pollfd readable { fd, POLLIN, 0 };
-        int ready;
-        do
-            ready = ::poll(&readable, 1, int(patience.count()));
-        while (ready < 0 && errno == EINTR);
-        char byte;
-        answered = ready > 0 && ::recv(fd, &byte, 1, MSG_PEEK) > 0;
-    }
-    ::close(fd);
-    return answered;
 }
 
 } // namespace tovrinel::BusGreeting

@@ -2,8 +2,6 @@
 
 #include "platform/dbus/BusAddress.h"
 
-#include <chrono>
-#include <optional>
 #include <string>
 
 namespace tovrinel::BusGreeting {
@@ -16,10 +14,5 @@ int connectedSocket(const BusAddress& address);
 
 // The client's first words: a zero byte, then the request to authenticate as this user.
 std::string authenticationRequest();
-
-// Whether the session bus answers the first words within `patience`, waited for on this
-// thread; nothing when there is no session bus to ask. For the one moment before the event
-// loop runs, where something that would block on a silent bus must be kept from it.
-std::optional<bool> sessionBusAnswers(std::chrono::milliseconds patience);
 
 } // namespace tovrinel::BusGreeting

@@ -1,8 +1,10 @@
 #include "platform/dbus/SessionBus.h"
 
 #include "platform/dbus/BusGreeting.h"
+#include "platform/Diagnostics.h"
 
 #include <QCoreApplication>
+#include <QDBusError>
 #include <QPointer>
 
 #include <sys/socket.h>
@@ -20,6 +22,14 @@ namespace {
 const QString localPath = QStringLiteral("/org/freedesktop/DBus/Local");
 const QString localInterface = QStringLiteral("org.freedesktop.DBus.Local");
 
+void reportBus(const std::string& address, const QString& what, std::chrono::milliseconds pause)
+{
+    Diagnostics::report(dbusLog, "session bus", [&] {
+        const auto where = address.empty() ? QStringLiteral("the session bus") : QStringLiteral("the session bus at %1").arg(Diagnostics::outside(address));
+        return QStringLiteral("%1 %2; trying again in %3 ms").arg(where, what).arg(pause.count());
+    });
+}
+
 } // namespace
 
 SessionBus::SessionBus(Handlers handlers)
@@ -28,7 +38,10 @@ SessionBus::SessionBus(Handlers handlers)
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &SessionBus::attempt);
     answerDeadline_.setSingleShot(true);
-    connect(&answerDeadline_, &QTimer::timeout, this, &SessionBus::probeFailed);
+    connect(&answerDeadline_, &QTimer::timeout, this, [this] {
+        reportBus(probeAddress_, QStringLiteral("did not answer within %1 ms").arg(answerTime.count()), pause_);
+        probeFailed();
+    });
     // On a later turn: whoever made this is not kept waiting even for the first socket.
     retry_.start(0);
 }
@@ -45,11 +58,17 @@ void SessionBus::attempt()
     const auto address = BusAddress::session();
     probe_ = address ? BusGreeting::connectedSocket(*address) : -1;
     if (probe_ < 0) {
+        const int error = errno;
+        if (address)
+            reportBus(address->address, QStringLiteral("cannot be reached: %1").arg(QString::fromLocal8Bit(std::strerror(error))), pause_);
+        else
+            reportBus({}, QStringLiteral("has no address: DBUS_SESSION_BUS_ADDRESS names no unix socket and $XDG_RUNTIME_DIR/bus is no socket"), pause_);
         tryAgainLater();
         return;
     }
     const auto request = BusGreeting::authenticationRequest();
     if (::send(probe_, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
+        reportBus(address->address, QStringLiteral("took no greeting: %1").arg(QString::fromLocal8Bit(std::strerror(errno))), pause_);
         probeFailed();
         return;
     }
@@ -67,14 +86,17 @@ void SessionBus::probeAnswered()
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n <= 0) {
+        reportBus(probeAddress_, n == 0 ? QStringLiteral("closed the connection unanswered") : QString::fromLocal8Bit(std::strerror(errno)), pause_);
         probeFailed();
         return;
     }
     probeReply_.append(buffer, std::size_t(n));
     // Any whole line (OK, or REJECTED with the mechanisms it offers) is a bus that answers.
     if (probeReply_.find("\r\n") == std::string::npos) {
-        if (probeReply_.size() > 4096)
+        if (probeReply_.size() > 4096) {
+            reportBus(probeAddress_, QStringLiteral("answered more than 4096 bytes without a line"), pause_);
             probeFailed();
+        }
         return;
     }
     const auto address = probeAddress_;
@@ -120,6 +142,7 @@ void SessionBus::connectionMade(const QString& name, bool connected)
 {
     QDBusConnection connection(name);
     if (!connected || !connection.isConnected()) {
+        reportBus({}, QStringLiteral("answered but took no connection: %1").arg(Diagnostics::outside(connection.lastError().message())), pause_);
         QDBusConnection::disconnectFromBus(name);
         tryAgainLater();
         return;
@@ -138,6 +161,7 @@ void SessionBus::disconnected()
     if (!connection_)
         return;
     const auto name = connection_->name();
+    reportBus({}, QStringLiteral("went away"), pause_);
     connection_.reset();
     if (handlers_.lost)
         handlers_.lost();

@@ -1,5 +1,6 @@
 #include "platform/linux/ProcHostStatistics.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/linux/SmallFile.h"
 #include "platform/linux/TextParsing.h"
 
@@ -82,6 +83,13 @@ std::optional<std::uint64_t> meminfoKilobytes(std::string_view meminfo, std::str
     return kilobytes;
 }
 
+template <class Neutral>
+Neutral refused(const std::filesystem::path& file, const char* why, Neutral neutral)
+{
+    Diagnostics::report(linuxLog, file.native(), [&] { return QStringLiteral("%1 not taken: %2").arg(Diagnostics::outside(file.native()), QLatin1String(why)); });
+    return neutral;
+}
+
 } // namespace
 
 ProcHostStatistics::ProcHostStatistics(std::filesystem::path procRoot)
@@ -93,19 +101,22 @@ std::optional<CpuLoadInfo> ProcHostStatistics::cpuLoad()
 {
     const auto stat = readSmallFile(root_ / "stat", 1024 * 1024);
     if (!stat)
-        return std::nullopt;
-    return parseAggregateCpu(*stat);
+        return refused(root_ / "stat", "it cannot be read", std::nullopt);
+    auto load = parseAggregateCpu(*stat);
+    if (!load)
+        return refused(root_ / "stat", "it has no cpu line of at least four numbers", std::nullopt);
+    return load;
 }
 
 std::optional<VmStatistics> ProcHostStatistics::vmStatistics()
 {
     const auto meminfo = readSmallFile(root_ / "meminfo");
     if (!meminfo)
-        return std::nullopt;
+        return refused(root_ / "meminfo", "it cannot be read", std::nullopt);
     const auto total = meminfoKilobytes(*meminfo, "MemTotal");
     const auto available = meminfoKilobytes(*meminfo, "MemAvailable");
     if (!total || !available)
-        return std::nullopt;
+        return refused(root_ / "meminfo", "it has no MemTotal and MemAvailable in kB", std::nullopt);
     VmStatistics vm;
     vm.activePages = *total > *available ? *total - *available : 0;
     return vm;
@@ -117,10 +128,10 @@ std::uint64_t ProcHostStatistics::memorySize()
 {
     const auto meminfo = readSmallFile(root_ / "meminfo");
     if (!meminfo)
-        return 0;
+        return refused(root_ / "meminfo", "it cannot be read", std::uint64_t(0));
     const auto total = meminfoKilobytes(*meminfo, "MemTotal");
     if (!total || *total > std::numeric_limits<std::uint64_t>::max() / kilobyte)
-        return 0;
+        return refused(root_ / "meminfo", "it has no MemTotal in kB that fits 64 bits", std::uint64_t(0));
     return *total * kilobyte;
 }
 

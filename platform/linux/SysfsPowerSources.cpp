@@ -1,6 +1,7 @@
 #include "platform/linux/SysfsPowerSources.h"
 
 #include "core/services/BatteryService.h"
+#include "platform/Diagnostics.h"
 #include "platform/linux/SmallFile.h"
 #include "platform/linux/TextParsing.h"
 
@@ -83,6 +84,11 @@ std::optional<std::vector<PowerSourceDescription>> SysfsPowerSources::powerSourc
     std::error_code error;
     for (std::filesystem::directory_iterator it(root_, error), end; !error && it != end; it.increment(error))
         names.push_back(it->path().filename().string());
+    if (error) {
+        Diagnostics::report(linuxLog, root_.native(), [&] {
+            return QStringLiteral("%1 not listed, so no battery is read: %2").arg(Diagnostics::outside(root_.native()), Diagnostics::outside(error.message()));
+        });
+    }
     std::sort(names.begin(), names.end());
 
     std::vector<PowerSourceDescription> sources;
@@ -92,8 +98,13 @@ std::optional<std::vector<PowerSourceDescription>> SysfsPowerSources::powerSourc
             continue;
         PowerSourceDescription description;
         description[nameKey] = name;
-        if (const auto percent = capacityPercent(supply))
+        if (const auto percent = capacityPercent(supply)) {
             description[BatteryService::currentCapacityKey] = *percent;
+        } else {
+            Diagnostics::report(linuxLog, supply.native(), [&] {
+                return QStringLiteral("%1 gives no charge: no capacity of 0 to 100, no energy or charge pair").arg(Diagnostics::outside(supply.native()));
+            });
+        }
         if (const auto isCharging = charging(supply))
             description[BatteryService::isChargingKey] = *isCharging;
         sources.push_back(std::move(description));

@@ -1,5 +1,6 @@
 #include "platform/mpris/ArtUrl.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/linux/SmallFile.h"
 
 #include <QByteArray>
@@ -18,6 +19,20 @@ bool startsWithNoCase(std::string_view text, std::string_view start)
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return text.size() >= start.size() && std::equal(start.begin(), start.end(), text.begin(), [&](char s, char t) { return s == lower(t); });
+}
+
+// A file's URL as it is; inline data by its length alone.
+QString named(std::string_view url)
+{
+    if (startsWithNoCase(url, "data:"))
+        return QStringLiteral("data: URL of %1 bytes").arg(url.size());
+    return Diagnostics::outside(url);
+}
+
+std::nullopt_t refused(std::string_view url, const QString& why)
+{
+    Diagnostics::report(mprisLog, "cover", [&] { return QStringLiteral("cover %1 not read: %2").arg(named(url), why); });
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> bytesOf(const auto& text)
@@ -44,16 +59,18 @@ std::optional<std::vector<std::uint8_t>> readFile(std::string_view text)
 {
     const auto found = pathOf(text);
     if (!found)
-        return std::nullopt;
+        return refused(text, QStringLiteral("it names no absolute path on this machine"));
     const auto& path = *found;
     // The size first: a huge file must not be read up to the limit on every refresh.
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
-    if (error || size > maxBytes)
-        return std::nullopt;
+    if (error)
+        return refused(text, Diagnostics::outside(error.message()));
+    if (size > maxBytes)
+        return refused(text, QStringLiteral("%1 bytes are past the %2 byte budget").arg(size).arg(maxBytes));
     const auto contents = readSmallFile(path, maxBytes);
     if (!contents)
-        return std::nullopt;
+        return refused(text, QStringLiteral("no regular file that can be read"));
     return bytesOf(*contents);
 }
 
@@ -62,7 +79,7 @@ std::optional<std::vector<std::uint8_t>> readData(std::string_view text)
     // data:[<media type>][;base64],<data>
     const auto comma = text.find(',');
     if (comma == std::string_view::npos)
-        return std::nullopt;
+        return refused(text, QStringLiteral("no comma before its data"));
     const auto header = text.substr(0, comma);
     const auto payload = text.substr(comma + 1);
     auto bytes = QByteArray::fromPercentEncoding(QByteArray(payload.data(), qsizetype(payload.size())));
@@ -71,11 +88,11 @@ std::optional<std::vector<std::uint8_t>> readData(std::string_view text)
         bytes.removeIf([](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
         auto decoded = QByteArray::fromBase64Encoding(bytes, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            return std::nullopt;
+            return refused(text, QStringLiteral("its base64 does not decode"));
         bytes = std::move(*decoded);
     }
     if (bytes.isEmpty() || std::size_t(bytes.size()) > maxBytes)
-        return std::nullopt;
+        return refused(text, QStringLiteral("%1 bytes of data, not 1 to %2").arg(bytes.size()).arg(maxBytes));
     return bytesOf(bytes);
 }
 
@@ -91,8 +108,10 @@ std::optional<std::vector<std::uint8_t>> read(std::string_view url)
     if (startsWithNoCase(url, "file:"))
         return readFile(url);
     if (startsWithNoCase(url, "data:"))
-        return url.size() <= maxDataUrlBytes ? readData(url.substr(5)) : std::nullopt;
-    return std::nullopt;
+        return url.size() <= maxDataUrlBytes ? readData(url) : refused(url, QStringLiteral("past the %1 byte budget").arg(maxDataUrlBytes));
+    if (url.empty())
+        return std::nullopt;
+    return refused(url, QStringLiteral("only file: and data: URLs are read"));
 }
 
 } // namespace tovrinel::ArtUrl

@@ -1,6 +1,9 @@
 #include "platform/mpris/MprisPlayers.h"
 
+#include "platform/Diagnostics.h"
+
 #include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
@@ -80,6 +83,14 @@ int rank(PlayerTrack::State state)
     return 2;
 }
 
+// Why a player's answer is none: its error, or what it sent instead.
+QString unanswered(const QDBusMessage& reply)
+{
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return Diagnostics::outside(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
+    return QStringLiteral("its answer has the signature \"%1\", not a{sv}").arg(Diagnostics::outside(reply.signature()));
+}
+
 QDBusMessage getAll(const QString& busName, const QString& interface)
 {
     auto message = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("GetAll"));
@@ -135,6 +146,8 @@ void MprisPlayers::attach(const QDBusConnection& connection)
         SLOT(nameOwnerChanged(QString, QString, QString)));
     connection_->connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
         SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    if (followingPositions_)
+        subscribeToSeeked(true);
     listPlayers();
 }
 
@@ -145,8 +158,11 @@ void MprisPlayers::detach()
             SLOT(nameOwnerChanged(QString, QString, QString)));
         connection_->disconnect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
             SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+        if (followingPositions_)
+            subscribeToSeeked(false);
     }
     connection_.reset();
+    chosen_.reset();
     // Answers still on their way belong to a bus and players that are no longer known.
     ++attachments_;
     players_.clear();
@@ -225,8 +241,14 @@ void MprisPlayers::lookUpOwner(const QString& busName)
 void MprisPlayers::add(const QString& busName, const QString& owner)
 {
     const auto owned = std::count_if(players_.begin(), players_.end(), [&owner](const auto& entry) { return entry.second.owner == owner; });
-    if (owner.isEmpty() || players_.size() >= maxPlayers || owned >= maxNamesPerConnection)
+    if (owner.isEmpty() || players_.size() >= maxPlayers || owned >= maxNamesPerConnection) {
+        Diagnostics::report(mprisLog, owner.toStdString(), [&] {
+            const auto why = players_.size() >= maxPlayers ? QStringLiteral("%1 players are followed already").arg(maxPlayers)
+                                                           : QStringLiteral("its connection %1 owns %2 player names already").arg(Diagnostics::outside(owner)).arg(maxNamesPerConnection);
+            return QStringLiteral("player %1 left out: %2").arg(Diagnostics::outside(busName), why);
+        });
         return;
+    }
     auto& player = players_[busName];
     player = Player {};
     player.generation = ++generations_;
@@ -240,6 +262,8 @@ void MprisPlayers::add(const QString& busName, const QString& owner)
         const auto identity = properties ? properties->value(QStringLiteral("Identity")) : QVariant();
         if (identity.metaType() == QMetaType::fromType<QString>())
             p->identity = identity.toString();
+        const auto canRaise = properties ? properties->value(QStringLiteral("CanRaise")) : QVariant();
+        p->canRaise = canRaise.metaType() == QMetaType::fromType<bool>() && canRaise.toBool();
     });
     read(busName);
 }
@@ -247,15 +271,41 @@ void MprisPlayers::add(const QString& busName, const QString& owner)
 void MprisPlayers::read(const QString& busName)
 {
     players_[busName].reading = Reading::pending;
-    ask(getAll(busName, playerInterface), busName, [](const QDBusMessage& reply, Player* p) {
+    ask(getAll(busName, playerInterface), busName, [busName](const QDBusMessage& reply, Player* p) {
         const auto properties = propertyMap(reply);
         if (!properties) {
+            Diagnostics::report(mprisLog, busName.toStdString(), [&] {
+                return QStringLiteral("player %1 left out until it speaks: %2").arg(Diagnostics::outside(busName), unanswered(reply));
+            });
             // Silent, gone, or no player after all: left out until it says something.
             p->reading = Reading::unanswered;
             return;
         }
         p->reading = Reading::answered;
-        p->track = PlayerTrack::fromProperties(*properties);
+        p->track = PlayerTrack::fromProperties(*properties, std::chrono::steady_clock::now());
+        // What it left out of all its properties it would not tell when asked alone.
+        p->positionAskedFor = p->track.number();
+    });
+}
+
+void MprisPlayers::readPositionIfNeeded(const QString& busName, Player& player)
+{
+    if (player.track.needsPosition() && player.positionAskedFor != player.track.number())
+        readPosition(busName, player);
+}
+
+void MprisPlayers::readPosition(const QString& busName, Player& player)
+{
+    player.positionAskedFor = player.track.number();
+    auto message = QDBusMessage::createMethodCall(busName, objectPath, propertiesInterface, QStringLiteral("Get"));
+    message.setArguments({ playerInterface, QStringLiteral("Position") });
+    ask(message, busName, [number = player.track.number()](const QDBusMessage& reply, Player* p) {
+        const auto position = firstArgument(reply);
+        // Only for the track it was asked about. The player's messages come in order, so a
+        // Seeked sent after this answer still comes after it.
+        if (!position || position->metaType() != QMetaType::fromType<qlonglong>() || p->track.number() != number)
+            return;
+        p->track.setPosition(std::chrono::microseconds(position->toLongLong()), std::chrono::steady_clock::now());
     });
 }
 
@@ -263,8 +313,12 @@ void MprisPlayers::nameOwnerChanged(const QString& name, const QString& oldOwner
 {
     if (!name.startsWith(prefix))
         return;
-    if (!oldOwner.isEmpty())
+    if (!oldOwner.isEmpty()) {
         players_.erase(name);
+        // The choice holds while the chosen player runs; one that comes back is another.
+        if (chosen_ == name)
+            chosen_.reset();
+    }
     if (!newOwner.isEmpty())
         add(name, newOwner);
 }
@@ -278,6 +332,8 @@ void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap
         if (interface == rootInterface) {
             if (const auto identity = changed.value(QStringLiteral("Identity")); identity.metaType() == QMetaType::fromType<QString>())
                 player.identity = identity.toString();
+            if (const auto canRaise = changed.value(QStringLiteral("CanRaise")); canRaise.metaType() == QMetaType::fromType<bool>())
+                player.canRaise = canRaise.toBool();
             continue;
         }
         if (interface != playerInterface)
@@ -295,9 +351,44 @@ void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap
                 read(busName);
                 break;
             }
-            player.track.apply(changed);
+            player.track.apply(changed, std::chrono::steady_clock::now());
+            readPositionIfNeeded(busName, player);
             break;
         }
+    }
+}
+
+void MprisPlayers::subscribeToSeeked(bool subscribe)
+{
+    if (subscribe)
+        connection_->connect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
+    else
+        connection_->disconnect(QString(), objectPath, playerInterface, QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong, QDBusMessage)));
+}
+
+void MprisPlayers::followPositions(bool follow)
+{
+    if (follow == followingPositions_)
+        return;
+    followingPositions_ = follow;
+    if (!connection_)
+        return;
+    subscribeToSeeked(follow);
+    if (!follow)
+        return;
+    // Until the answers come, the positions go on from what was last told.
+    for (auto& [busName, player] : players_) {
+        if (player.reading == Reading::answered && player.track.hasTrack)
+            readPosition(busName, player);
+    }
+}
+
+void MprisPlayers::seeked(qlonglong position, const QDBusMessage& message)
+{
+    const auto sender = message.service();
+    for (auto& [busName, player] : players_) {
+        if (player.owner == sender && !sender.isEmpty() && player.reading == Reading::answered && player.track.hasTrack)
+            player.track.setPosition(std::chrono::microseconds(position), std::chrono::steady_clock::now());
     }
 }
 
@@ -307,14 +398,43 @@ const MprisPlayers::Player* MprisPlayers::find(const QString& busName) const
     return it == players_.end() ? nullptr : &it->second;
 }
 
+bool MprisPlayers::takes(const QString& busName, const Player& player, PlayerRole role) const
+{
+    return player.reading == Reading::answered && isSpotify(busName) == (role == PlayerRole::spotify) && !isProxy(busName);
+}
+
+void MprisPlayers::chooseNext(PlayerRole role)
+{
+    const auto current = player(role);
+    if (!current)
+        return;
+    // The first after the current one in name order, else the first of all.
+    std::optional<QString> next;
+    for (const auto& [busName, player] : players_) {
+        if (!takes(busName, player, role) || busName == *current)
+            continue;
+        if (busName > *current) {
+            next = busName;
+            break;
+        }
+        if (!next)
+            next = busName;
+    }
+    if (next)
+        chosen_ = next;
+}
+
 std::optional<QString> MprisPlayers::player(PlayerRole role) const
 {
-    const bool spotify = role == PlayerRole::spotify;
+    if (chosen_) {
+        if (const auto* player = find(*chosen_); player && takes(*chosen_, *player, role))
+            return chosen_;
+    }
     const QString* best = nullptr;
     int bestRank = INT_MAX;
     // In name order, so the first of the best rank wins a tie.
     for (const auto& [busName, player] : players_) {
-        if (player.reading != Reading::answered || isSpotify(busName) != spotify || isProxy(busName))
+        if (!takes(busName, player, role))
             continue;
         if (const int r = rank(player.track.state); r < bestRank) {
             best = &busName;
@@ -342,6 +462,37 @@ bool MprisPlayers::send(PlayerRole role, PlayerCommand command)
     const auto name = player(role);
     // Its effect comes back as PropertiesChanged; its reply is not waited for.
     return name && connection_->send(QDBusMessage::createMethodCall(*name, objectPath, playerInterface, methodOf(command)));
+}
+
+bool MprisPlayers::seek(PlayerRole role, std::chrono::microseconds position)
+{
+    const auto name = player(role);
+    if (!name)
+        return false;
+    const PlayerTrack& track = find(*name)->track;
+    if (!track.canSeek || !track.hasTrack || track.trackId.empty())
+        return false;
+    auto message = QDBusMessage::createMethodCall(*name, objectPath, playerInterface, QStringLiteral("SetPosition"));
+    message.setArguments({ QVariant::fromValue(QDBusObjectPath(QString::fromStdString(track.trackId))), qlonglong(position.count()) });
+    // The player answers with Seeked, which moves the position here.
+    return connection_->send(message);
+}
+
+bool MprisPlayers::setVolume(PlayerRole role, double volume)
+{
+    const auto name = player(role);
+    if (!name || !find(*name)->track.volume)
+        return false;
+    auto message = QDBusMessage::createMethodCall(*name, objectPath, propertiesInterface, QStringLiteral("Set"));
+    message.setArguments({ playerInterface, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(std::clamp(volume, 0.0, 1.0))) });
+    // The player tells the new volume with PropertiesChanged.
+    return connection_->send(message);
+}
+
+bool MprisPlayers::raise(PlayerRole role)
+{
+    const auto name = player(role);
+    return name && find(*name)->canRaise && raise(*name);
 }
 
 bool MprisPlayers::isPresent(const QString& busName) const

@@ -71,10 +71,24 @@ public:
     Present present() const;
     std::optional<QString> player(PlayerRole role) const;
 
+    // Follows the players' Seeked signals, or stops; when it starts, each position is read
+    // anew, since a seek or a loop may have gone by unheard.
+    void followPositions(bool follow);
+
+    // The role goes to its next player in name order after the one it has, and stays with
+    // it while it runs; then the order of precedence decides again.
+    void chooseNext(PlayerRole role);
+
     // The track of the role's player; nothing when no player takes the role.
     std::optional<PlayerTrack> track(PlayerRole role) const;
     // Whether the command went out to the role's player.
     bool send(PlayerRole role, PlayerCommand command);
+    // Moves the role's player's track to the position, when it can seek and names its track.
+    bool seek(PlayerRole role, std::chrono::microseconds position);
+    // Sets the role's player's volume (1 is full), when it has one.
+    bool setVolume(PlayerRole role, double volume);
+    // Brings the role's player to the front, when it says it can.
+    bool raise(PlayerRole role);
 
     // About one player, by bus name.
     bool isPresent(const QString& busName) const;
@@ -88,6 +102,7 @@ public:
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
     void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated, const QDBusMessage& message);
+    void seeked(qlonglong position, const QDBusMessage& message);
 
 private:
     enum class Reading {
@@ -101,6 +116,8 @@ private:
         Reading reading = Reading::pending;
         PlayerTrack track;
         std::optional<QString> identity;
+        bool canRaise = false;
+        std::optional<std::uint64_t> positionAskedFor; // the track whose Position was asked for
         std::optional<std::int32_t> pid;
         int waiting = 0; // calls still out to it or about it
     };
@@ -109,9 +126,15 @@ private:
     void lookUpOwner(const QString& busName);
     void add(const QString& busName, const QString& owner);
     void read(const QString& busName);
+    // Asks once per track for a position the player did not tell with it.
+    void readPositionIfNeeded(const QString& busName, Player& player);
+    void readPosition(const QString& busName, Player& player);
+    void subscribeToSeeked(bool subscribe);
     template <class Answer>
     void ask(const QDBusMessage& message, const QString& busName, Answer answer);
     const Player* find(const QString& busName) const;
+    // Whether the player can take the role: it answered, is of the role, and mirrors no other.
+    bool takes(const QString& busName, const Player& player, PlayerRole role) const;
 
     std::chrono::milliseconds readingTimeout_;
     std::optional<QDBusConnection> connection_;
@@ -120,6 +143,8 @@ private:
     bool listed_ = false;
     int ownersAsked_ = 0; // owners of listed names still to come
     std::map<QString, Player> players_; // by bus name, so ties go by name
+    std::optional<QString> chosen_; // the player the user chose for its role
+    bool followingPositions_ = false;
 };
 
 } // namespace tovrinel

@@ -11,6 +11,15 @@ enum class Kind {
     status,
     artwork,
     command,
+    progress,
+    seek, // its text is followed by the position
+    raise,
+    volume,
+    setVolume, // its text is followed by the volume
+    playerName,
+    nextPlayer,
+    follow,
+    ignore,
 };
 
 struct Script {
@@ -33,7 +42,25 @@ constexpr Script scripts[] = {
     { S::spotifyNextTrack, spotify, Kind::command, PlayerCommand::next },
     { S::musicPreviousTrack, music, Kind::command, PlayerCommand::previous },
     { S::spotifyPreviousTrack, spotify, Kind::command, PlayerCommand::previous },
+    { S::musicProgress, music, Kind::progress },
+    { S::spotifyProgress, spotify, Kind::progress },
+    { S::musicSetPosition, music, Kind::seek },
+    { S::spotifySetPosition, spotify, Kind::seek },
+    { S::musicVolume, music, Kind::volume },
+    { S::spotifyVolume, spotify, Kind::volume },
+    { S::musicSetVolume, music, Kind::setVolume },
+    { S::spotifySetVolume, spotify, Kind::setVolume },
+    { S::musicPlayerName, music, Kind::playerName },
+    { S::spotifyPlayerName, spotify, Kind::playerName },
+    { S::musicNextPlayer, music, Kind::nextPlayer },
+    // For every player, whatever its role.
+    { S::followPositions, music, Kind::follow },
+    { S::ignorePositions, music, Kind::ignore },
+    { S::musicActivate, music, Kind::raise },
+    { S::spotifyActivate, spotify, Kind::raise },
 };
+
+double seconds(std::chrono::microseconds time) { return std::chrono::duration<double>(time).count(); }
 
 ScriptReply textReply(std::string text)
 {
@@ -53,6 +80,10 @@ PlayerScriptHost::PlayerScriptHost(MprisPlayers& players)
 std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
 {
     for (const auto& script : scripts) {
+        if (script.kind == Kind::seek && source.starts_with(script.text))
+            return seek(script.role, source.substr(script.text.size()));
+        if (script.kind == Kind::setVolume && source.starts_with(script.text))
+            return setVolume(script.role, source.substr(script.text.size()));
         if (script.text != source)
             continue;
         switch (script.kind) {
@@ -62,9 +93,71 @@ std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
             return artwork(script.role);
         case Kind::command:
             return command(script.role, script.command);
+        case Kind::progress:
+            return progress(script.role);
+        case Kind::volume:
+            return volume(script.role);
+        case Kind::playerName:
+            return playerName(script.role);
+        case Kind::nextPlayer:
+            players_.chooseNext(script.role);
+            return ScriptReply {};
+        case Kind::follow:
+        case Kind::ignore:
+            players_.followPositions(script.kind == Kind::follow);
+            return ScriptReply {};
+        case Kind::seek:
+        case Kind::setVolume:
+            break;
+        case Kind::raise:
+            return players_.raise(script.role) ? std::optional(ScriptReply {}) : std::nullopt;
         }
     }
     return std::nullopt;
+}
+
+std::optional<ScriptReply> PlayerScriptHost::progress(PlayerRole role)
+{
+    const auto track = players_.track(role);
+    if (!track)
+        return std::nullopt;
+    const auto position = track->positionAt(std::chrono::steady_clock::now());
+    if (track->state == PlayerTrack::State::stopped || !track->hasTrack || !position || !track->length)
+        return textReply({});
+    return textReply(StatusReply::encodeNumber(seconds(*position)) + '|' + StatusReply::encodeNumber(seconds(*track->length)) + '|'
+        + (track->canSeek && !track->trackId.empty() ? "true" : "false") + '|');
+}
+
+std::optional<ScriptReply> PlayerScriptHost::playerName(PlayerRole role)
+{
+    const auto name = players_.player(role);
+    if (!name)
+        return std::nullopt;
+    return textReply(players_.identity(*name).value_or(QString()).toStdString());
+}
+
+std::optional<ScriptReply> PlayerScriptHost::volume(PlayerRole role)
+{
+    const auto track = players_.track(role);
+    if (!track)
+        return std::nullopt;
+    return textReply(track->volume ? StatusReply::encodeNumber(*track->volume * 100) : std::string());
+}
+
+std::optional<ScriptReply> PlayerScriptHost::setVolume(PlayerRole role, std::string_view percent)
+{
+    const auto to = StatusReply::decodeNumber(percent);
+    if (!to || *to > 100 || !players_.setVolume(role, *to / 100))
+        return std::nullopt;
+    return ScriptReply {};
+}
+
+std::optional<ScriptReply> PlayerScriptHost::seek(PlayerRole role, std::string_view position)
+{
+    const auto to = StatusReply::decodeNumber(position);
+    if (!to || !players_.seek(role, std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(*to))))
+        return std::nullopt;
+    return ScriptReply {};
 }
 
 std::optional<ScriptReply> PlayerScriptHost::status(PlayerRole role)

@@ -20,6 +20,11 @@ private:
     std::optional<ScriptReply> status(PlayerRole role);
     std::optional<ScriptReply> artwork(PlayerRole role);
     std::optional<ScriptReply> command(PlayerRole role, PlayerCommand command);
+    std::optional<ScriptReply> progress(PlayerRole role);
+    std::optional<ScriptReply> seek(PlayerRole role, std::string_view position);
+    std::optional<ScriptReply> volume(PlayerRole role);
+    std::optional<ScriptReply> playerName(PlayerRole role);
+    std::optional<ScriptReply> setVolume(PlayerRole role, std::string_view percent);
 
     MprisPlayers& players_;
     ArtCache art_;

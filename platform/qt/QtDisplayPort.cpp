@@ -1,5 +1,6 @@
 #include "platform/qt/QtDisplayPort.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/qt/QtDisplayLink.h"
 
 #include <QGuiApplication>
@@ -68,8 +69,10 @@ std::optional<Screen> QtDisplayPort::mainScreen() const
 {
     // Keyboard focus does not pick a screen on X11; the primary screen stands for it.
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary || isPlaceholder(primary))
+    if (!primary || isPlaceholder(primary)) {
+        Diagnostics::report(qtLog, "screen", [] { return QStringLiteral("no screen to hang the island from: Qt lists none but its placeholder"); });
         return std::nullopt;
+    }
     return toScreen(primary);
 }
 

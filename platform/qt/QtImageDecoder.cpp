@@ -1,5 +1,6 @@
 #include "platform/qt/QtImageDecoder.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/qt/QtImage.h"
 
 #include <QBuffer>
@@ -42,6 +43,20 @@ bool pngChunksFit(std::span<const std::uint8_t> bytes)
     return false; // cut short
 }
 
+ImagePtr refused(std::span<const std::uint8_t> bytes, const QImageReader* reader, const QString& why)
+{
+    Diagnostics::report(qtLog, "picture", [&] {
+        const auto format = reader && !reader->format().isEmpty() ? QString::fromLatin1(reader->format()) : QStringLiteral("unknown");
+        return QStringLiteral("picture of %1 bytes (%2) not decoded: %3").arg(bytes.size()).arg(Diagnostics::outside(format), why);
+    });
+    return nullptr;
+}
+
+QString sizeText(QSize size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
 bool svgWithinBudget(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() > QtImageDecoder::maxSvgBytes)
@@ -74,8 +89,10 @@ ImagePtr QtImageDecoder::decode(std::span<const std::uint8_t> bytes)
 
 ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.empty() || !pngChunksFit(bytes))
+    if (bytes.empty())
         return nullptr;
+    if (!pngChunksFit(bytes))
+        return refused(bytes, nullptr, QStringLiteral("a PNG chunk claims more bytes than there are"));
     // The bytes stay the caller's; the reader only looks at them.
     auto data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     QBuffer buffer(&data);
@@ -86,12 +103,14 @@ ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes)
     const bool vector = reader.format() == "svg" || reader.format() == "svgz";
     // A compressed SVG may hold any amount: only what can be seen counts.
     if (reader.format() == "svgz" || (vector && !svgWithinBudget(bytes)))
-        return nullptr;
+        return refused(bytes, &reader, QStringLiteral("compressed SVG, or SVG past %1 bytes or %2 elements").arg(maxSvgBytes).arg(maxSvgElements));
     ++decodesStarted_;
     const auto size = reader.size();
     const long long pixels = static_cast<long long>(size.width()) * size.height();
-    if (!size.isValid() || size.isEmpty() || pixels > maxSourcePixels)
-        return nullptr;
+    if (!size.isValid() || size.isEmpty())
+        return refused(bytes, &reader, QStringLiteral("it declares no size: %1").arg(Diagnostics::outside(reader.errorString())));
+    if (pixels > maxSourcePixels)
+        return refused(bytes, &reader, QStringLiteral("%1 is past the pixel budget of %2").arg(sizeText(size)).arg(maxSourcePixels));
     // No buffer larger than the declared picture needs: a GIF of a few bytes may declare a
     // 1 × 1 frame on a logical screen thousands of pixels square, and the reader would
     // allocate that screen.
@@ -110,10 +129,10 @@ ImagePtr QtImageDecoder::decodeAnew(std::span<const std::uint8_t> bytes)
 
     QImage picture;
     if (!reader.read(&picture))
-        return nullptr;
+        return refused(bytes, &reader, Diagnostics::outside(reader.errorString()));
     // A reader may give other than it declared; nothing larger than asked for is kept.
     if (picture.width() > wanted.width() || picture.height() > wanted.height())
-        return nullptr;
+        return refused(bytes, &reader, QStringLiteral("it came out %1, larger than the %2 asked for").arg(sizeText(picture.size()), sizeText(wanted)));
     return imageFromQImage(std::move(picture));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/qt/QtTextCatalogue.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/linux/MessageLanguages.h"
 
 #include <filesystem>
@@ -22,6 +23,14 @@ QtTextCatalogue::QtTextCatalogue(const std::vector<std::string>& languages, cons
             language_ = language;
             return;
         }
+    }
+    if (!languages.empty()) {
+        Diagnostics::report(qtLog, "translations", [&] {
+            std::string names;
+            for (const std::string& language : languages)
+                names += (names.empty() ? "" : ", ") + language;
+            return QStringLiteral("no translation for %1 in %2: the texts stay English").arg(Diagnostics::outside(names), Diagnostics::outside(folder));
+        });
     }
 }
 

@@ -94,6 +94,12 @@ LayerSurface::LayerSurface(WaylandConnection& connection, wl_output* output, QSi
     wl_surface_commit(surface_);
 }
 
+void LayerSurface::setKeyboardWanted(bool wanted)
+{
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_,
+        wanted ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+}
+
 LayerSurface::~LayerSurface()
 {
     if (frame_)

@@ -21,8 +21,9 @@ class WaylandConnection;
 
 // The panel's surface on the wlr layer shell: the overlay layer, anchored to the top edge of
 // one output (the compositor centres it), of a fixed logical size, exclusive zone -1 so it
-// never pushes other windows, and no keyboard interactivity so it never takes focus. Input,
-// buffer and scale are double-buffered by Wayland and take effect together on commit().
+// never pushes other windows, and no keyboard interactivity so it never takes focus unless
+// it asks (an open menu, closed by Escape). Input, keyboard, buffer and scale are
+// double-buffered by Wayland and take effect together on commit().
 class LayerSurface {
 public:
     struct Events {
@@ -52,6 +53,8 @@ public:
     QSize pixelSize() const;
 
     void setInputRegion(const QRegion& logical);
+    // Takes the keyboard from the focused window while `wanted`, and gives it back after.
+    void setKeyboardWanted(bool wanted);
     // Shows the buffer from the next commit, where it differs from the one shown before only
     // in `damage` (in its pixels); it is busy until the compositor releases it.
     void attach(ShmBuffer& buffer, const QRect& damage);

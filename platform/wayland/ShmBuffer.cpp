@@ -1,11 +1,29 @@
 #include "platform/wayland/ShmBuffer.h"
 
+#include "platform/Diagnostics.h"
+
 #include <wayland-client.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace tovrinel {
+
+namespace {
+
+std::nullptr_t refused(QSize pixels, const char* step)
+{
+    const int error = errno;
+    Diagnostics::report(waylandLog, "buffer", [&] {
+        return QStringLiteral("no %1x%2 buffer to draw in: %3 failed: %4").arg(pixels.width()).arg(pixels.height()).arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+    });
+    return nullptr;
+}
+
+} // namespace
 
 std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, QSize pixels)
 {
@@ -15,11 +33,12 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, QSize pixels)
     const std::size_t bytes = std::size_t(stride) * std::size_t(pixels.height());
     const int fd = ::memfd_create("tovrinel-buffer", MFD_CLOEXEC);
     if (fd < 0)
-        return nullptr;
+        return refused(pixels, "memfd_create");
     void* memory = MAP_FAILED;
     if (::ftruncate(fd, off_t(bytes)) == 0)
         memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED) {
+        refused(pixels, "ftruncate or mmap");
         ::close(fd);
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "platform/wayland/WaylandConnection.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/wayland/LayerShellProtocol.h"
 #include "platform/wayland/WaylandOutput.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 
@@ -69,6 +71,14 @@ bool roundtrip(wl_display* display, std::chrono::steady_clock::time_point deadli
     return true;
 }
 
+std::nullptr_t refused(const QString& why)
+{
+    Diagnostics::report(waylandLog, "connect", [&] {
+        return QStringLiteral("no Wayland connection to \"%1\": %2").arg(Diagnostics::outside(std::getenv("WAYLAND_DISPLAY")), why);
+    });
+    return nullptr;
+}
+
 } // namespace
 
 WaylandConnection::WaylandConnection(wl_display* display)
@@ -107,7 +117,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(int timeoutMs)
 {
     wl_display* display = wl_display_connect(nullptr);
     if (!display)
-        return nullptr;
+        return refused(QString::fromLocal8Bit(std::strerror(errno)));
     std::unique_ptr<WaylandConnection> connection(new WaylandConnection(display));
     static constexpr wl_registry_listener listener { &WaylandConnection::global, &WaylandConnection::globalRemove };
     connection->registry_ = wl_display_get_registry(display);
@@ -115,9 +125,9 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(int timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     // The first answer lists the globals; the second, the first description of each output.
     if (!roundtrip(display, deadline) || !roundtrip(display, deadline))
-        return nullptr;
+        return refused(QStringLiteral("the compositor did not answer within %1 ms").arg(timeoutMs));
     if (!connection->compositor_ || !connection->shm_)
-        return nullptr;
+        return refused(QStringLiteral("the compositor offers no wl_compositor or no wl_shm"));
     return connection;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/wayland/WaylandDisplayPort.h"
 
+#include "platform/Diagnostics.h"
+
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandFrameLink.h"
 #include "platform/wayland/WaylandOutput.h"
@@ -27,8 +29,10 @@ Screen WaylandDisplayPort::toScreen(const WaylandOutput& output, const WaylandOu
 std::optional<Screen> WaylandDisplayPort::mainScreen() const
 {
     const auto outputs = connection_.outputs();
-    if (outputs.empty())
+    if (outputs.empty()) {
+        Diagnostics::report(waylandLog, "output", [] { return QStringLiteral("no output to hang the island from: the compositor announces none"); });
         return std::nullopt;
+    }
     return toScreen(*outputs.front(), *outputs.front());
 }
 

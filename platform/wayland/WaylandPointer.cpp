@@ -62,7 +62,14 @@ struct WaylandPointer::Listeners {
         const Button which = code == BTN_LEFT ? Button::primary : code == BTN_RIGHT ? Button::secondary : Button::other;
         pointer.events_.button(which, state == WL_POINTER_BUTTON_STATE_PRESSED, *pointer.position_);
     }
-    static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+    static void axis(void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_fixed_t value)
+    {
+        WaylandPointer& pointer = self(data);
+        if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL || !pointer.position_ || !pointer.events_.scrolled)
+            return;
+        // A wheel's notch is 15 degrees, downwards positive; told in eighths of a degree, upwards positive.
+        pointer.events_.scrolled(-wl_fixed_to_double(value) * 8, *pointer.position_);
+    }
     static void frame(void*, wl_pointer*) {}
     static void axisSource(void*, wl_pointer*, std::uint32_t) {}
     static void axisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}

@@ -24,6 +24,8 @@ public:
     struct Events {
         std::function<void(std::optional<QPointF>)> moved;
         std::function<void(Button, bool pressed, QPointF at)> button;
+        // The vertical wheel, in eighths of a degree, positive away from the user.
+        std::function<void(double delta, QPointF at)> scrolled;
     };
 
     WaylandPointer(WaylandConnection& connection, Events events);

@@ -1,5 +1,7 @@
 #include "platform/x11/NetWmIcon.h"
 
+#include "platform/Diagnostics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +65,7 @@ ImagePtr fitted(std::vector<std::uint32_t> pixels, int width, int height, int si
 
 ImagePtr netWmIcon(std::span<const std::uint32_t> property, int pixelSize)
 {
+    const auto size = property.size();
     std::span<const std::uint32_t> best;
     std::uint32_t bestWidth = 0, bestHeight = 0;
     long bestDistance = 0;
@@ -83,8 +86,13 @@ ImagePtr netWmIcon(std::span<const std::uint32_t> property, int pixelSize)
         }
         property = property.subspan(2 + count);
     }
-    if (best.empty())
+    if (best.empty()) {
+        if (size > 0)
+            Diagnostics::report(x11Log, "_NET_WM_ICON", [&] {
+                return QStringLiteral("a window's _NET_WM_ICON of %1 values holds no whole icon of at most %2 px a side").arg(size).arg(largestSide);
+            });
         return nullptr;
+    }
 
     std::vector<std::uint32_t> pixels(best.size());
     std::transform(best.begin(), best.end(), pixels.begin(), premultiplied);

@@ -1,5 +1,7 @@
 #include "platform/x11/X11Connection.h"
 
+#include "platform/Diagnostics.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -16,19 +18,51 @@ Reply<T> owned(T* reply)
     return Reply<T>(reply, &std::free);
 }
 
+// xcb_connection_has_error's codes, as xcb.h describes them.
+QString connectionError(int code)
+{
+    switch (code) {
+    case XCB_CONN_ERROR:
+        return QStringLiteral("the socket failed");
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+        return QStringLiteral("out of memory");
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return QStringLiteral("the display name cannot be parsed");
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return QStringLiteral("the server has no such screen");
+    default:
+        return QStringLiteral("xcb error %1").arg(code);
+    }
+}
+
+// A request whose answer is none: a window gone meanwhile is the usual reason.
+void reportFailed(const char* request, const xcb_generic_error_t* error)
+{
+    Diagnostics::report(x11Log, request, [&] {
+        if (!error)
+            return QStringLiteral("%1 got no reply: the connection is broken").arg(QLatin1String(request));
+        return QStringLiteral("%1 failed: X error %2 on resource 0x%3").arg(QLatin1String(request)).arg(error->error_code).arg(error->resource_id, 0, 16);
+    });
+}
+
 } // namespace
 
 std::shared_ptr<X11Connection> X11Connection::open()
 {
     int screen = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    if (xcb_connection_has_error(c)) {
+    if (const int error = xcb_connection_has_error(c)) {
+        Diagnostics::report(x11Log, "connect", [&] {
+            return QStringLiteral("cannot connect to the X display \"%1\": %2").arg(Diagnostics::outside(std::getenv("DISPLAY")), connectionError(error));
+        });
         xcb_disconnect(c);
         return nullptr;
     }
     std::shared_ptr<X11Connection> connection(new X11Connection(c, screen));
-    if (!connection->initialise())
+    if (!connection->initialise()) {
+        Diagnostics::report(x11Log, "connect", [&] { return QStringLiteral("the X server has no EWMH atoms or no screen %1, or broke while asked").arg(screen); });
         return nullptr;
+    }
     return connection;
 }
 
@@ -76,6 +110,8 @@ std::optional<X11Property> X11Connection::property(xcb_get_property_cookie_t coo
     ++repliesAwaited_;
     xcb_generic_error_t* error = nullptr;
     auto* reply = xcb_get_property_reply(c_, cookie, &error);
+    if (!reply)
+        reportFailed("GetProperty", error);
     std::free(error);
     if (!reply)
         return std::nullopt;
@@ -97,6 +133,8 @@ std::optional<std::uint32_t> X11Connection::owner(OwnerRequest request)
     ++repliesAwaited_;
     xcb_generic_error_t* error = nullptr;
     auto reply = owned(xcb_res_query_client_ids_reply(c_, request.cookie, &error));
+    if (!reply)
+        reportFailed("X-Resource QueryClientIds", error);
     std::free(error);
     if (!reply)
         return std::nullopt;
@@ -117,6 +155,8 @@ std::optional<xcb_get_geometry_reply_t> X11Connection::geometry(xcb_get_geometry
     ++repliesAwaited_;
     xcb_generic_error_t* error = nullptr;
     auto reply = owned(xcb_get_geometry_reply(c_, cookie, &error));
+    if (!reply)
+        reportFailed("GetGeometry", error);
     std::free(error);
     if (!reply)
         return std::nullopt;
@@ -133,6 +173,8 @@ X11Connection::ImageReply X11Connection::image(xcb_get_image_cookie_t cookie)
     ++repliesAwaited_;
     xcb_generic_error_t* error = nullptr;
     ImageReply reply(xcb_get_image_reply(c_, cookie, &error));
+    if (!reply)
+        reportFailed("GetImage", error);
     std::free(error);
     return reply;
 }

@@ -1,5 +1,7 @@
 #include "platform/x11/X11IconPixmapQuery.h"
 
+#include "platform/Diagnostics.h"
+
 #include <memory>
 
 namespace tovrinel {
@@ -62,8 +64,14 @@ void X11IconPixmapQuery::askPixels(X11Connection& x)
             drawable->size = x.geometry(*drawable->sizeAsked);
     }
     const auto& size = pixmap_.size;
-    if (!size || size->width == 0 || size->height == 0 || size->width > largestSide || size->height > largestSide)
+    if (!size || size->width == 0 || size->height == 0 || size->width > largestSide || size->height > largestSide) {
+        if (size) {
+            Diagnostics::report(x11Log, "icon pixmap", [&] {
+                return QStringLiteral("a window's icon pixmap of %1x%2 is not read: none or past %3 px a side").arg(size->width).arg(size->height).arg(largestSide);
+            });
+        }
         return;
+    }
     pixmap_.pixelsAsked = x.requestImage(pixmap_.id, size->width, size->height);
     // A mask that does not fit the pixmap shows all of it.
     const auto& maskSize = mask_.size;
@@ -80,8 +88,10 @@ ImagePtr X11IconPixmapQuery::answer(X11Connection& x)
     PixelChannels channels;
     if (pixels->depth != 1) {
         const auto found = channelsOfDepth(xcb_get_setup(x.xcb()), pixels->depth);
-        if (!found)
+        if (!found) {
+            Diagnostics::report(x11Log, "icon pixmap", [&] { return QStringLiteral("a window's icon pixmap has depth %1, of no true-colour visual").arg(pixels->depth); });
             return nullptr;
+        }
         channels = *found;
     }
     const auto picture = imageOf(x, *pixels, *pixmap_.size);

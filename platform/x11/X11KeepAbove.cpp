@@ -1,5 +1,7 @@
 #include "platform/x11/X11KeepAbove.h"
 
+#include "platform/Diagnostics.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -54,8 +56,10 @@ X11KeepAbove::~X11KeepAbove()
 void X11KeepAbove::readTree()
 {
     auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-    if (!tree)
+    if (!tree) {
+        Diagnostics::report(x11Log, "QueryTree", [] { return QStringLiteral("QueryTree of the root got no reply: the stacking order stays as last read"); });
         return;
+    }
     const xcb_window_t* children = xcb_query_tree_children(tree);
     const int count = xcb_query_tree_children_length(tree);
     // All questions go out before the first answer is read.

@@ -1,5 +1,7 @@
 #include "platform/x11/X11RootGeometry.h"
 
+#include "platform/Diagnostics.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -19,8 +21,10 @@ std::optional<QRect> x11RootGeometry()
         return std::nullopt;
     // Asked, not taken from the connection's setup: that holds the size at connection time.
     auto* reply = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, roots.data->root), nullptr);
-    if (!reply)
+    if (!reply) {
+        Diagnostics::report(x11Log, "GetGeometry", [] { return QStringLiteral("GetGeometry of the root got no reply: no root to hang the island from"); });
         return std::nullopt;
+    }
     const double ratio = qGuiApp->devicePixelRatio();
     const QRect root(0, 0, int(reply->width / ratio), int(reply->height / ratio));
     std::free(reply);

@@ -1,5 +1,6 @@
 #include "platform/xdg/DesktopEntryIndex.h"
 
+#include "platform/Diagnostics.h"
 #include "platform/linux/SmallFile.h"
 
 #include <sys/stat.h>
@@ -168,8 +169,12 @@ void DesktopEntryIndex::rebuild()
             if (!claimed.insert(id).second)
                 continue;
             const auto text = readSmallFile(path, largestEntry);
-            if (!text)
+            if (!text) {
+                Diagnostics::report(xdgLog, "desktop entry", [&] {
+                    return QStringLiteral("desktop entry %1 not read: no regular file of at most %2 bytes that can be read").arg(Diagnostics::outside(path.native())).arg(largestEntry);
+                });
                 continue;
+            }
             auto parsed = DesktopEntry::parse(*text, id);
             if (!parsed)
                 continue;

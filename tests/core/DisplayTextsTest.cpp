@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +123,19 @@ INSTANTIATE_TEST_SUITE_P(Locales, DisplayTextsDigits,
         LocaleCase { "GermanCLibrary", nullptr, "de_DE.UTF-8" },
         LocaleCase { "PersianCLibrary", nullptr, "fa_IR.UTF-8" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DisplayTexts, TrackTimesAreMinutesAndSecondsThenHoursFromOneHour)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        { 0, "0:00" }, { 9.99, "0:09" }, { 61, "1:01" }, { 599, "9:59" }, { 3599.9, "59:59" }, { 3600, "1:00:00" }, { 36061, "10:01:01" },
+        { -5, "0:00" }, { std::nan(""), "0:00" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayTexts::trackTime(c.seconds), c.text) << c.seconds;
+}
 
 TEST(DisplayTexts, Battery)
 {

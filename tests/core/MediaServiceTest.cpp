@@ -62,7 +62,7 @@ TEST(MediaService, BothPlayingGivesTheMusicTrackWithItsArtwork)
     ASSERT_NE(media.artwork, nullptr);
     EXPECT_EQ(media.artwork->width, 30);
     EXPECT_EQ(media.artwork->height, 20);
-    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::musicStatus, Scripts::musicArtwork }));
+    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::musicStatus, Scripts::musicProgress, Scripts::musicVolume, Scripts::musicPlayerName, Scripts::musicArtwork }));
 }
 
 TEST(MediaService, MusicWithoutATrackHandsOverToSpotifyWithoutArtwork)
@@ -91,7 +91,7 @@ TEST(MediaService, MusicWithoutATrackHandsOverToSpotifyWithoutArtwork)
         EXPECT_EQ(media.title, "Other");
         EXPECT_FALSE(media.isPlaying);
         EXPECT_EQ(media.artwork, nullptr);
-        EXPECT_EQ(m.scripts.executed, scripts({ Scripts::musicStatus, Scripts::spotifyStatus }));
+        EXPECT_EQ(m.scripts.executed, scripts({ Scripts::musicStatus, Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName }));
         EXPECT_EQ(m.registry.listReads, 2);
     }
 }
@@ -104,7 +104,7 @@ TEST(MediaService, OnlySpotifyRunningIsAskedAlone)
     m.scripts.replyText(Scripts::spotifyStatus, "Other|Someone|playing|");
     const auto media = m.service.snapshot();
     EXPECT_EQ(media.title, "Other");
-    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::spotifyStatus }));
+    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName }));
 }
 
 TEST(MediaService, NoPlayerWithATrackGivesTheEmptySnapshot)
@@ -230,7 +230,7 @@ TEST(MediaService, SpotifyArtworkIsNeverFetched)
     m.scripts.replyText(Scripts::spotifyStatus, "Other|Someone|playing|");
     m.artwork("IMG 30 20");
     EXPECT_EQ(m.service.snapshot().artwork, nullptr);
-    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::spotifyStatus }));
+    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName }));
 }
 
 TEST(MediaService, CommandsGoToMusicFirstThenSpotifyElseNowhere)
@@ -244,6 +244,7 @@ TEST(MediaService, CommandsGoToMusicFirstThenSpotifyElseNowhere)
         { &MediaService::sendPlayPause, Scripts::musicPlayPause, Scripts::spotifyPlayPause },
         { &MediaService::sendNextTrack, Scripts::musicNextTrack, Scripts::spotifyNextTrack },
         { &MediaService::sendPreviousTrack, Scripts::musicPreviousTrack, Scripts::spotifyPreviousTrack },
+        { &MediaService::sendActivate, Scripts::musicActivate, Scripts::spotifyActivate },
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.music);
@@ -267,6 +268,49 @@ TEST(MediaService, CommandsGoToMusicFirstThenSpotifyElseNowhere)
             EXPECT_TRUE(none.scripts.executed.empty());
         }
     }
+}
+
+TEST(MediaService, TheProgressReplyGivesElapsedLengthAndSeekability)
+{
+    const struct {
+        std::optional<std::string> reply;
+        std::optional<MediaProgress> expected;
+    } cases[] = {
+        { "12.500|300.000|true|", MediaProgress { 12.5, 300, true } },
+        { "0.000|61.000|false|", MediaProgress { 0, 61, false } },
+        { "400.000|300.000|true|", MediaProgress { 300, 300, true } }, // never past the end
+        { "", std::nullopt },
+        { std::nullopt, std::nullopt },
+        { "12.000|0.000|true|", std::nullopt }, // no length
+        { "12.000||true|", std::nullopt },
+        { "-1.000|300.000|true|", std::nullopt },
+        { "1e3|300.000|true|", std::nullopt },
+        { "inf|300.000|true|", std::nullopt },
+        { "12.000|300.000", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.value_or("(none)"));
+        const auto progress = MediaService::parseProgress(c.reply);
+        ASSERT_EQ(progress.has_value(), c.expected.has_value());
+        if (!progress)
+            continue;
+        EXPECT_DOUBLE_EQ(progress->elapsed, c.expected->elapsed);
+        EXPECT_DOUBLE_EQ(progress->length, c.expected->length);
+        EXPECT_EQ(progress->canSeek, c.expected->canSeek);
+    }
+}
+
+TEST(MediaService, SetPositionGoesToTheShownPlayerInSecondsWithThreePlaces)
+{
+    Media both;
+    both.spotify();
+    both.music();
+    both.service.sendSetPosition(150.25);
+    EXPECT_EQ(both.scripts.executed, std::vector<std::string> { std::string(Scripts::musicSetPosition) + "150.250" });
+    Media spotifyOnly;
+    spotifyOnly.spotify();
+    spotifyOnly.service.sendSetPosition(-3);
+    EXPECT_EQ(spotifyOnly.scripts.executed, std::vector<std::string> { std::string(Scripts::spotifySetPosition) + "0.000" });
 }
 
 TEST(MediaService, RunGivesTheReplyTextUnchanged)

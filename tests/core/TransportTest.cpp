@@ -1,4 +1,5 @@
 #include "core/model/IslandModel.h"
+#include "core/ports/PlayerScripts.h"
 #include "tests/core/LoggedIsland.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,57 @@ TEST(Transport, AFollowUpAfterTheModelIsGoneDoesNothing)
     island.model.reset();
     island.runUntil(1.0);
     EXPECT_TRUE(island.refreshes.times.empty());
+}
+
+TEST(Transport, TheWheelStepsTheVolumeFivePercentANotchAndShowsItForASecondAndAHalf)
+{
+    const std::string setVolume = "tell application \"Music\" to set sound volume to ";
+    const struct {
+        const char* name;
+        std::vector<double> turns;
+        std::vector<std::string> sent;
+    } cases[] = {
+        { "one notch up", { 120 }, { setVolume + "55.000" } },
+        { "two notches down", { -120, -120 }, { setVolume + "45.000", setVolume + "40.000" } },
+        { "a touchpad's small turns add up", { 40, 40, 30, 10 }, { setVolume + "55.000" } },
+        { "one turn of two notches", { 240 }, { setVolume + "60.000" } },
+        { "never past full", { 120 * 20 }, { setVolume + "100.000" } },
+        { "less than a notch does nothing", { 100, -90 }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IslandWith island(true, false);
+        island.platform.scripts.replyText(PlayerScripts::musicStatus, "Song|Band|playing|");
+        island.platform.scripts.replyText(PlayerScripts::musicVolume, "50.000");
+        island.model->refreshUseful();
+        island.platform.scripts.executed.clear();
+        for (double turn : c.turns)
+            island.model->turnVolume(turn);
+        std::vector<std::string> sent;
+        for (const auto& script : island.platform.scripts.executed)
+            if (script.starts_with(setVolume))
+                sent.push_back(script);
+        EXPECT_EQ(sent, c.sent);
+        if (c.sent.empty()) {
+            EXPECT_FALSE(island.model->shownVolume());
+            continue;
+        }
+        EXPECT_EQ(island.model->shownVolume(), std::stod(c.sent.back().substr(setVolume.size())));
+        island.runUntil(island.now() + 1.4);
+        EXPECT_TRUE(island.model->shownVolume());
+        island.runUntil(island.now() + 0.2);
+        EXPECT_FALSE(island.model->shownVolume()) << "gone 1.5 s after the last change";
+    }
+}
+
+TEST(Transport, APlayerWithoutAVolumeIgnoresTheWheel)
+{
+    IslandWith island(true, false);
+    island.platform.scripts.replyText(PlayerScripts::musicStatus, "Song|Band|playing|");
+    island.platform.scripts.replyText(PlayerScripts::musicVolume, "");
+    island.model->refreshUseful();
+    island.platform.scripts.executed.clear();
+    island.model->turnVolume(120);
+    EXPECT_TRUE(island.platform.scripts.executed.empty());
+    EXPECT_FALSE(island.model->shownVolume());
 }

@@ -269,6 +269,8 @@ QImage screenshot()
 
 bool isBlack(const QImage& image, int x, int y)
 {
+    if (!image.valid(x, y))
+        return false; // no picture (the server refused it) shows nothing black
     const QColor c = image.pixelColor(x, y);
     return c.red() < 24 && c.green() < 24 && c.blue() < 24;
 }
@@ -277,6 +279,15 @@ bool isLight(const QImage& image, int x, int y)
 {
     const QColor c = image.pixelColor(x, y);
     return c.red() > 64 || c.green() > 64 || c.blue() > 64;
+}
+
+int brightPixels(const QImage& image, int fromX, int toX, int fromY, int toY)
+{
+    int count = 0;
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x)
+            count += qGray(image.pixel(x, y)) > 170;
+    return count;
 }
 
 } // namespace Desktop

@@ -58,6 +58,8 @@ QImage screenshot();
 // background showing through).
 bool isBlack(const QImage& image, int x, int y);
 bool isLight(const QImage& image, int x, int y);
+// How many pixels of the area are bright: text and symbols on the island's black.
+int brightPixels(const QImage& image, int fromX, int toX, int fromY, int toY);
 
 } // namespace Desktop
 

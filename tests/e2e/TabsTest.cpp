@@ -54,16 +54,6 @@ void save(const QImage& shot, const std::string& name)
     std::printf("screenshot: %s\n", path.c_str());
 }
 
-// How many pixels of the panel's tab area are bright: text and symbols.
-int brightPixels(const QImage& shot, int fromX, int toX, int fromY, int toY)
-{
-    int count = 0;
-    for (int y = fromY; y < toY; ++y)
-        for (int x = fromX; x < toX; ++x)
-            count += qGray(shot.pixel(x, y)) > 170;
-    return count;
-}
-
 struct OpenIsland {
     IslandProcess island;
     OpenIsland()
@@ -87,7 +77,7 @@ TEST(Tabs, EachTabShowsItsContentAndTheMusicButtonsDriveThePlayer)
     OpenIsland open;
 
     // Music: the title and artist lines beside the tile are drawn once the refresh has them.
-    ASSERT_TRUE(eventually([] { return brightPixels(D::screenshot(), panelLeft + 76, panelLeft + 240, 66, 100) > 150; }));
+    ASSERT_TRUE(eventually([] { return D::brightPixels(D::screenshot(), panelLeft + 76, panelLeft + 240, 66, 100) > 150; }));
     save(D::screenshot(), "music");
 
     // Pause, then next: the player's own state follows.

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QFile>
 #include <QImage>
 
 #include <stdexcept>
@@ -55,9 +56,10 @@ QStringList playerctlArguments(const QString& busName, const QStringList& argume
 
 } // namespace
 
-PlayerProcess::PlayerProcess(const QString& program, const QStringList& arguments, const QString& expectedName)
+PlayerProcess::PlayerProcess(const QString& program, const QStringList& arguments, const QString& expectedName, const QProcessEnvironment& environment)
 {
     qtTestApplication();
+    process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(program, arguments);
@@ -110,6 +112,53 @@ std::unique_ptr<PlayerProcess> startMpv(const std::vector<std::filesystem::path>
     return mpv;
 }
 
+std::unique_ptr<PlayerProcess> startAudacious(const std::filesystem::path& home, const std::vector<std::filesystem::path>& files)
+{
+    auto environment = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        environment.insert(QString::fromLatin1(folder), QString::fromStdString((home / folder).string()));
+    environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy")); // plays in time, silently
+    const auto registry = home / "XDG_CONFIG_HOME" / "audacious" / "plugin-registry";
+    if (!std::filesystem::exists(registry)) {
+        // Audacious lists its plugins when it quits as asked (a signal may end it before it
+        // writes the list); a first start without files makes the list.
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(QStringLiteral("audacious"), { QStringLiteral("--headless") });
+        if (!first.waitForStarted(10000))
+            throw std::runtime_error("audacious did not start");
+        auto* bus = QDBusConnection::sessionBus().interface();
+        processEventsUntil([&] { return bus->servicePid(QStringLiteral("org.atheme.audacious")).value() == uint(first.processId()); });
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(QStringLiteral("org.atheme.audacious"), QStringLiteral("/org/atheme/audacious"),
+                                               QStringLiteral("org.atheme.audacious"), QStringLiteral("Quit")),
+            QDBus::Block, 10000);
+        first.waitForFinished(30000);
+        // On: the MPRIS plugin and SDL's output; off: every other output.
+        QFile file(QString::fromStdString(registry.string()));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("audacious wrote no plugin list");
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        file.close();
+        QString plugin;
+        for (auto& line : lines) {
+            if (line.contains(QLatin1String("/audacious/")))
+                plugin = line;
+            else if (line.startsWith(QLatin1String("enabled ")) && plugin.endsWith(QLatin1String("/mpris2.so")))
+                line = QStringLiteral("enabled 1");
+            else if (line.startsWith(QLatin1String("enabled ")) && plugin.contains(QLatin1String("/Output/")))
+                line = plugin.endsWith(QLatin1String("/sdlout.so")) ? QStringLiteral("enabled 1") : QStringLiteral("enabled 0");
+        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("the plugin list cannot be written");
+        file.write(lines.join(QLatin1Char('\n')).toUtf8());
+    }
+    QStringList arguments { QStringLiteral("--headless") };
+    for (const auto& track : files)
+        arguments.append(QString::fromStdString(track.string()));
+    return std::make_unique<PlayerProcess>(QStringLiteral("audacious"), arguments, QStringLiteral("org.mpris.MediaPlayer2.audacious"), environment);
+}
+
 std::unique_ptr<PlayerProcess> startTestPlayer(const QString& busName, const QStringList& options)
 {
     return std::make_unique<PlayerProcess>(QStringLiteral(TOVRINEL_BIN_DIR "/tovrinel-test-player"), QStringList { QStringLiteral("--bus-name"), busName } + options, busName);
@@ -124,10 +173,10 @@ QStringList testPlayerCalls(const QString& busName)
     return reply.value();
 }
 
-std::filesystem::path makeTrack(const std::filesystem::path& file, const std::optional<QString>& title, const std::optional<QString>& artist)
+std::filesystem::path makeTrack(const std::filesystem::path& file, const std::optional<QString>& title, const std::optional<QString>& artist, int seconds)
 {
     QStringList arguments { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=30") };
+        QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) };
     if (title)
         arguments += { QStringLiteral("-metadata"), QStringLiteral("title=") + *title };
     if (artist)

@@ -122,16 +122,26 @@ bool Program::readMore(std::chrono::milliseconds margin)
 
 std::optional<std::string> Program::nextLine(std::chrono::milliseconds margin)
 {
+    return lineOf(outText_, out_, margin);
+}
+
+std::optional<std::string> Program::nextErrorLine(std::chrono::milliseconds margin)
+{
+    return lineOf(errText_, err_, margin);
+}
+
+std::optional<std::string> Program::lineOf(std::string& text, const int& fd, std::chrono::milliseconds margin)
+{
     const auto end = std::chrono::steady_clock::now() + margin;
     for (;;) {
-        const auto feed = outText_.find('\n');
+        const auto feed = text.find('\n');
         if (feed != std::string::npos) {
-            std::string line = outText_.substr(0, feed);
-            outText_.erase(0, feed + 1);
+            std::string line = text.substr(0, feed);
+            text.erase(0, feed + 1);
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (out_ < 0 || left.count() <= 0 || !readMore(left))
+        if (fd < 0 || left.count() <= 0 || !readMore(left))
             return std::nullopt;
     }
 }

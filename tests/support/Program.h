@@ -36,6 +36,8 @@ public:
     // The next line on standard output, without its line feed; nothing if the output ends
     // or no line comes within the margin.
     std::optional<std::string> nextLine(std::chrono::milliseconds margin = std::chrono::seconds(20));
+    // The same of standard error.
+    std::optional<std::string> nextErrorLine(std::chrono::milliseconds margin = std::chrono::seconds(20));
 
     struct Ended {
         std::optional<int> status; // nothing when killed by a signal, or still running after the margin
@@ -50,6 +52,7 @@ public:
 private:
     // Reads what is there within the margin; false once both outputs ended or nothing came.
     bool readMore(std::chrono::milliseconds margin);
+    std::optional<std::string> lineOf(std::string& text, const int& fd, std::chrono::milliseconds margin);
 
     pid_t pid_ = -1;
     int out_ = -1;

@@ -1,7 +1,8 @@
 // The expanded island: where the tab bar and each tab lay their parts out, and what a click does.
 #include "tests/views/OpenIsland.h"
 
-#include "ui/host/HostingView.h"
+#include "tests/views/HostedView.h"
+#include "core/ports/PlayerScripts.h"
 #include "ui/input/Button.h"
 #include "ui/layout/FlexibleFrame.h"
 #include "ui/paint/ImageView.h"
@@ -10,10 +11,9 @@
 #include "ui/text/Text.h"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QCursor>
-#include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,10 @@ bool contains(const std::vector<QString>& names, const char* name) { return std:
 // The island shown in a real hosting view, clicked through its mouse events.
 struct HostedIsland {
     OpenIsland& island;
-    ui::HostingView host { [this] { return island.view.body(); } };
+    test::HostedView hosted { [this] { return island.view.body(); } };
+    HostingView& host = hosted.view;
 
-    int observer = island.model.objectWillChange.subscribe([this] { host.invalidate(); });
+    int observer = island.model.objectWillChange.subscribe([this] { hosted.host.invalidate(); });
 
     explicit HostedIsland(OpenIsland& island) : island(island)
     {
@@ -220,24 +221,175 @@ TEST(ExpandedIsland, MusicTabShowsTheSnapshotOrItsPlaceholders)
     }
 }
 
-TEST(ExpandedIsland, AWideCoverCoversTheTileAndItsRoundedClipFollowsTheScaledPicture)
+TEST(ExpandedIsland, ACoverThatIsNotSquareFillsTheTileAndStaysInIt)
+{
+    // The tile spans x 12 to 64 and y 58 to 110; the Music pill ends at y 50.
+    const QRectF tile(12, 58, 52, 52);
+    for (const QSize cover : { QSize(300, 150), QSize(150, 300) }) {
+        SCOPED_TRACE(cover.width() > cover.height() ? "wide" : "tall");
+        OpenIsland island;
+        island.playing("Song", "Band", true, cover.width(), cover.height());
+        HostedIsland hosted(island);
+        const auto tree = island.tree();
+        ASSERT_EQ(nodesOf<ui::ImageView>(tree->root()).size(), 1u);
+        const QImage picture = tree->render(2);
+        const auto light = [&](QPointF p) {
+            const QRgb pixel = picture.pixel(int(p.x() * 2), int(p.y() * 2));
+            return qRed(pixel) + qGreen(pixel) + qBlue(pixel);
+        };
+        EXPECT_GT(light(tile.center()), 100) << "drawn in the tile";
+        EXPECT_GT(light(tile.topLeft() + QPointF(3, 3)) + light(tile.bottomRight() - QPointF(3, 3)), 100) << "to its edges";
+        EXPECT_LT(light(tile.topLeft() + QPointF(0.5, 0.5)), 20) << "its corners cut round";
+        // Beside and above the tile only the island's black.
+        EXPECT_LT(light(QPointF(tile.right() + 6, tile.center().y())), 20);
+        EXPECT_LT(light(QPointF(tile.center().x(), tile.top() - 4)), 20);
+        EXPECT_LT(light(QPointF(tile.center().x(), tile.bottom() + 4)), 20);
+
+        // Where a tall picture would have reached, the Music pill still takes its click.
+        const int reads = island.platform.registry.listReads;
+        hosted.click(QPointF(tile.center().x(), 44));
+        EXPECT_GT(island.platform.registry.listReads, reads) << "the pill's click refreshed";
+    }
+}
+
+TEST(ExpandedIsland, TheTransportButtonsTakeClicksInTheirWholeSquare)
 {
     OpenIsland island;
-    island.playing("Song", "Band", true, 300, 150);
+    island.playing("Song", "Band", true);
+    HostedIsland hosted(island);
     const auto tree = island.tree();
-    const std::vector<const ui::LayoutNode*> images = nodesOf<ui::ImageView>(tree->root());
-    ASSERT_EQ(images.size(), 1u);
-    const QRectF cover = images.front()->frame;
-    EXPECT_DOUBLE_EQ(cover.height(), 52);
-    EXPECT_DOUBLE_EQ(cover.width(), 104);
-    const QPointF tileCentre(12 + 26, cover.center().y());
-    EXPECT_NEAR(cover.center().x(), tileCentre.x(), 1e-9) << "centred on the tile";
+    std::vector<const ui::LayoutNode*> buttons = nodesOf<ui::Button>(tree->root());
+    ASSERT_EQ(buttons.size(), 8u); // the pills, the artwork, the transport buttons
+    const QRectF playPause = buttons[6]->frame;
+    EXPECT_EQ(playPause.size(), QSizeF(28, 28));
+    for (const QPointF corner : { playPause.topLeft() + QPointF(0.5, 0.5), playPause.bottomRight() - QPointF(0.5, 0.5) }) {
+        island.platform.scripts.executed.clear();
+        hosted.click(corner);
+        const auto& executed = island.platform.scripts.executed;
+        EXPECT_NE(std::find(executed.begin(), executed.end(), PlayerScripts::musicPlayPause), executed.end()) << corner.x() << "," << corner.y();
+    }
+}
 
-    // Drawn past the tile on both ends, with the corners of the picture's own bounds cut round.
-    const QImage picture = tree->render(2);
-    const auto at = [&](double x, double y) { return picture.pixel(int(x * 2), int(y * 2)); };
-    EXPECT_GT(qBlue(at(tileCentre.x() + 40, cover.center().y() + 20)) + qRed(at(tileCentre.x() + 40, cover.center().y() + 20)), 100);
-    EXPECT_LT(qRed(at(cover.right() - 0.5, cover.top() + 0.5)) + qBlue(at(cover.right() - 0.5, cover.top() + 0.5)), 10);
+TEST(ExpandedIsland, TheProgressRowSits8UnderTheRowAcrossItsWidthAndAClickSeeks)
+{
+    // Where the row is without a progress row.
+    double rowTop = 0;
+    {
+        OpenIsland island;
+        island.playing("Song", "Band", true, 64, 64);
+        rowTop = nodesOf<ui::Button>(island.tree()->root())[4]->frame.top();
+    }
+    const struct {
+        const char* reply;
+        const char* elapsed;
+        const char* length;
+        std::optional<std::string> seekTo; // after a click in the bar's middle
+    } cases[] = {
+        { "150.000|300.000|true|", "2:30", "5:00", "150.000" },
+        { "3725.000|7200.000|true|", "1:02:05", "2:00:00", "3600.000" },
+        { "12.000|300.000|false|", "0:12", "5:00", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        OpenIsland island;
+        island.platform.scripts.replyText(PlayerScripts::musicProgress, c.reply);
+        island.platform.scripts.replyText(PlayerScripts::musicPlayerName, "Some Player With A Long Name");
+        island.playing("Song", "Band", true, 64, 64);
+        HostedIsland hosted(island);
+        const auto tree = island.tree();
+        const auto name = test::textNodes(*tree, "Some Player With A Long Name");
+        ASSERT_EQ(name.size(), 1u);
+        const auto elapsed = test::textNodes(*tree, c.elapsed);
+        const auto length = test::textNodes(*tree, c.length);
+        ASSERT_EQ(elapsed.size(), 1u);
+        ASSERT_EQ(length.size(), 1u);
+        const std::vector<const ui::LayoutNode*> buttons = nodesOf<ui::Button>(tree->root());
+        const QRectF tile = buttons[4]->frame;
+        const QRectF next = buttons[7]->frame;
+        // 14 high, 8 under the 52-point row, from the tile's leading edge to the last button's trailing one.
+        EXPECT_NEAR(elapsed.front()->frame.center().y(), tile.bottom() + 8 + 7, 1);
+        EXPECT_NEAR(name.front()->frame.left(), tile.left(), 1e-9);
+        EXPECT_LE(name.front()->frame.width(), 80) << "cut to 80 points";
+        EXPECT_NEAR(name.front()->frame.center().y(), elapsed.front()->frame.center().y(), 1);
+        EXPECT_NEAR(length.front()->frame.right(), next.right(), 1e-9);
+        EXPECT_DOUBLE_EQ(tile.height(), 52);
+        EXPECT_DOUBLE_EQ(tile.top(), rowTop) << "the row above stays where it was";
+
+        island.platform.scripts.executed.clear();
+        const double barMiddle = length.front()->frame.right() - NotchView::progressTimeWidth - NotchView::progressSpacing - NotchView::progressBarWidth / 2;
+        hosted.click(QPointF(barMiddle, tile.bottom() + 8 + 7));
+        std::vector<std::string> seeks;
+        for (const auto& script : island.platform.scripts.executed)
+            if (script.starts_with(PlayerScripts::musicSetPosition))
+                seeks.push_back(script.substr(PlayerScripts::musicSetPosition.size()));
+        EXPECT_EQ(seeks, c.seekTo ? std::vector { *c.seekTo } : std::vector<std::string> {});
+    }
+
+    // Without a position or a length, no row.
+    for (const char* reply : { "", "12.000|0.000|true|" }) {
+        OpenIsland island;
+        island.platform.scripts.replyText(PlayerScripts::musicProgress, reply);
+        island.playing("Song", "Band");
+        EXPECT_TRUE(test::textNodes(*island.tree(), "0:12").empty()) << reply;
+        EXPECT_TRUE(test::textNodes(*island.tree(), "0:00").empty()) << reply;
+    }
+}
+
+TEST(ExpandedIsland, TheWheelOverTheMusicTabSetsTheVolumeAndTheBarShowsIt)
+{
+    OpenIsland island;
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "30.000|300.000|true|");
+    island.platform.scripts.replyText(PlayerScripts::musicVolume, "50.000");
+    island.playing("Song", "Band", true, 64, 64);
+    HostedIsland hosted(island);
+    // The bar's filled part, as wide as the fraction it shows.
+    const auto filled = [&] {
+        const auto tree = island.tree();
+        const std::vector<const ui::LayoutNode*> shapes = nodesOf<ui::ShapeView>(tree->root());
+        double widest = 0;
+        for (const ui::LayoutNode* shape : shapes)
+            if (shape->frame.height() == 3 && shape->frame.width() < NotchView::progressBarWidth)
+                widest = std::max(widest, shape->frame.width());
+        return widest / NotchView::progressBarWidth;
+    };
+    EXPECT_NEAR(filled(), 0.1, 1e-9) << "the position";
+
+    island.platform.scripts.executed.clear();
+    // Over the title, one notch down.
+    QWheelEvent wheel(QPointF(120, 70), hosted.host.mapToGlobal(QPointF(120, 70)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&hosted.host, &wheel);
+    EXPECT_EQ(island.platform.scripts.executed, std::vector<std::string> { std::string(PlayerScripts::musicSetVolume) + "45.000" });
+    EXPECT_NEAR(filled(), 0.45, 1e-9) << "the volume";
+    island.platform.scheduler.advance(1.6);
+    EXPECT_NEAR(filled(), 0.1, 1e-9) << "the position again";
+}
+
+TEST(ExpandedIsland, AClickOnTheArtworkRaisesThePlayer)
+{
+    OpenIsland island;
+    island.playing("Song", "Band", true, 64, 64);
+    HostedIsland hosted(island);
+    island.platform.scripts.executed.clear();
+    hosted.click(QPointF(12 + 26, 58 + 26));
+    EXPECT_EQ(island.platform.scripts.executed, std::vector<std::string> { std::string(PlayerScripts::musicActivate) });
+}
+
+TEST(ExpandedIsland, AClickOnThePlayersNameMovesToTheNextPlayer)
+{
+    OpenIsland island;
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "30.000|300.000|true|");
+    island.platform.scripts.replyText(PlayerScripts::musicPlayerName, "mpv");
+    island.playing("Song", "Band", true, 64, 64);
+    HostedIsland hosted(island);
+    const auto tree = island.tree();
+    const auto name = test::textNodes(*tree, "mpv");
+    ASSERT_EQ(name.size(), 1u);
+    island.platform.scripts.executed.clear();
+    hosted.click(name.front()->frame.center());
+    const auto& executed = island.platform.scripts.executed;
+    ASSERT_FALSE(executed.empty());
+    EXPECT_EQ(executed.front(), PlayerScripts::musicNextPlayer);
+    EXPECT_NE(std::find(executed.begin(), executed.end(), PlayerScripts::musicStatus), executed.end()) << "the tab shows the choice at once";
 }
 
 TEST(ExpandedIsland, SystemCardsShareTheRowEquallyAndShowTheTextsWithoutTheirLabels)
@@ -330,22 +482,18 @@ TEST(ExpandedIsland, AClickOnAnAppActivatesItWithNoOptionsUnlessItsProcessEnded)
 
 TEST(ExpandedIsland, WhenTheMenuClosesHoverFollowsWhereThePointerIs)
 {
+    // A menu holds the pointer while it is open: the panel hears nothing of where it went
+    // until the menu closes and its surface asks the system.
     for (const bool pointerStaysOver : { false, true }) {
         OpenIsland island;
         HostedIsland hosted(island);
         const QPointF inside(190, 80);
         QMouseEvent move(QEvent::MouseMove, inside, hosted.host.mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&hosted.host, &move);
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inside.toPoint(), hosted.host.mapToGlobal(inside.toPoint()));
-        QApplication::sendEvent(&hosted.host, &menuEvent);
-        QMenu* menu = hosted.host.findChild<QMenu*>();
-        ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 1);
-        EXPECT_EQ(menu->actions().front()->text(), "Quit Tovrinel");
+        ASSERT_TRUE(island.model.expanded());
 
         QCursor::setPos(pointerStaysOver ? hosted.host.mapToGlobal(inside.toPoint()) : hosted.host.mapToGlobal(QPoint(190, 600)));
-        menu->hide();
-        QApplication::processEvents();
+        hosted.host.followPointer();
         QApplication::processEvents();
         EXPECT_EQ(island.model.expanded(), pointerStaysOver);
     }

@@ -1,13 +1,10 @@
-// The island shown in a HostingView and driven with real pointer events.
+// The island shown in a HostingView (the X11 surface's widget) and driven with real pointer events.
 #include "tests/views/Island.h"
 
-#include "ui/host/HostingView.h"
+#include "tests/views/HostedView.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -25,21 +22,19 @@ class HostingViewTest : public ::testing::Test {
 protected:
     HostingViewTest()
     {
+        regions.clear(); // from here on, as a surface sees them
         island.model.objectWillChange.subscribe([this] {
             // Inside the signal: the model does not hold its new value yet.
             buildsAtLastSignal = builds;
-            host.invalidate();
+            hosted.host.invalidate();
             EXPECT_EQ(builds, buildsAtLastSignal) << "the tree was rebuilt inside the change signal";
         });
-        QObject::connect(&host, &ui::HostingView::pointerSensitiveRegionChanged, [this](const QRegion& r) { regions.push_back(r); });
+        host.setSecondaryClick([this](QPointF at) {
+            for (const ui::MenuItem& item : hosted.host.menuAt(at))
+                menus.push_back(item);
+        });
         host.resize(380, 152);
         host.show();
-        settle();
-    }
-    ~HostingViewTest() override
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
         settle();
     }
 
@@ -73,11 +68,13 @@ protected:
     Island island;
     int builds = 0;
     int buildsAtLastSignal = 0;
-    std::vector<QRegion> regions;
-    ui::HostingView host { [this] {
+    std::vector<ui::MenuItem> menus; // the items of every menu a secondary click offered
+    test::HostedView hosted { [this] {
         ++builds;
         return island.view.body();
     } };
+    HostingView& host = hosted.view;
+    std::vector<QRegion>& regions = hosted.regions;
 };
 
 TEST_F(HostingViewTest, EnteringTheHoverRegionExpandsAndLeavingTheAreaCollapses)
@@ -145,7 +142,7 @@ TEST_F(HostingViewTest, WhileFadingOnlyTheHoverRegionReopensTheIsland)
 TEST_F(HostingViewTest, ChangesAreBuiltLazilyOncePerTurnAndTheRegionFollows)
 {
     ASSERT_EQ(regions, std::vector<QRegion> {});
-    EXPECT_EQ(host.pointerSensitiveRegion(), hoverRegion);
+    EXPECT_EQ(hosted.host.pointerSensitiveRegion(), hoverRegion);
 
     const int before = builds;
     island.model.setExpanded(true);
@@ -153,7 +150,7 @@ TEST_F(HostingViewTest, ChangesAreBuiltLazilyOncePerTurnAndTheRegionFollows)
     EXPECT_EQ(builds, before);
     settle();
     EXPECT_EQ(builds, before + 1);
-    EXPECT_EQ(host.pointerSensitiveRegion(), wholeCanvas);
+    EXPECT_EQ(hosted.host.pointerSensitiveRegion(), wholeCanvas);
 
     island.model.setExpanded(false);
     settle();
@@ -165,12 +162,10 @@ TEST_F(HostingViewTest, ChangesAreBuiltLazilyOncePerTurnAndTheRegionFollows)
 TEST_F(HostingViewTest, SecondaryClickOnTheIslandOffersOnlyQuitAndQuitTerminates)
 {
     secondaryClick({ 190, 17 });
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions().front()->text(), "Quit Tovrinel");
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus.front().title, "Quit Tovrinel");
     EXPECT_EQ(island.terminations, 0);
-    menu->actions().front()->trigger();
+    menus.front().action();
     EXPECT_EQ(island.terminations, 1);
 }
 
@@ -178,13 +173,13 @@ TEST_F(HostingViewTest, SecondaryClickWhereNothingTakesThePointerOpensNoMenu)
 {
     for (const QPointF p : { QPointF(300, 100), QPointF(260, 17) }) {
         secondaryClick(p);
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << p.x() << "," << p.y();
+        EXPECT_TRUE(menus.empty()) << p.x() << "," << p.y();
     }
     // Open, the whole area offers it.
     island.expandToRest();
     settle();
     secondaryClick({ 300, 100 });
-    EXPECT_NE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), nullptr);
+    EXPECT_EQ(menus.size(), 1u);
 }
 
 TEST(HostingView, ThePointerSensitiveRegionIsKnownBeforeTheViewIsShown)
@@ -193,9 +188,9 @@ TEST(HostingView, ThePointerSensitiveRegionIsKnownBeforeTheViewIsShown)
     // view may not have had its size yet.
     Island island;
     QWidget panel;
-    ui::HostingView host([&] { return island.view.body(); }, &panel);
-    host.setGeometry(0, 0, 380, 152);
-    EXPECT_EQ(host.pointerSensitiveRegion(), hoverRegion);
+    test::HostedView hosted([&] { return island.view.body(); }, &panel);
+    hosted.view.setGeometry(0, 0, 380, 152);
+    EXPECT_EQ(hosted.host.pointerSensitiveRegion(), hoverRegion);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The declarative view layer on its own: layout passes, hit testing, drawing effects.
-#include "ui/host/HostingView.h"
+#include "tests/views/HostedView.h"
 #include "ui/input/HoverHandler.h"
 #include "ui/paint/Shape.h"
 #include "ui/node/View.h"
@@ -213,7 +213,8 @@ TEST(ViewDrawing, AStrokeThinnerThanAPixelIsDrawnFaintly)
 TEST(HostingViewInput, ATapRunsWhenPressedAndReleasedOnTheSameView)
 {
     int taps = 0;
-    HostingView host([&] { return color(white).frame(50, 50).onTap([&] { ++taps; }).frame(100, 100, Alignment::topLeading); });
+    tovrinel::test::HostedView hosted([&] { return color(white).frame(50, 50).onTap([&] { ++taps; }).frame(100, 100, Alignment::topLeading); });
+    tovrinel::HostingView& host = hosted.view;
     host.resize(100, 100);
     const auto click = [&](QPointF press, QPointF release) {
         QMouseEvent down(QEvent::MouseButtonPress, press, press, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

@@ -69,6 +69,15 @@ std::string focusedAppId()
     return focused.value("app_id").toString().toStdString();
 }
 
+bool hasKeyboard()
+{
+    for (const QJsonValue& each : QJsonDocument::fromJson(shellOutput("swaymsg -r -t get_inputs 2>/dev/null")).array()) {
+        if (each.toObject().value("type").toString() == "keyboard")
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> outputs()
 {
     std::vector<std::string> names;

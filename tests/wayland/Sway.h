@@ -22,6 +22,8 @@ QJsonObject tree();
 // The app id of the window with the keyboard focus (for an X11 client, its window class),
 // empty when none has it.
 std::string focusedAppId();
+// Whether the seat has a keyboard device: the headless sway has none of its own.
+bool hasKeyboard();
 // The names of the enabled outputs.
 std::vector<std::string> outputs();
 

@@ -3,6 +3,7 @@
 // lets through, hover, focus, its menu and the apps tab; on sway also fullscreen windows and
 // workspaces, scale and outputs that come and go. Through XWayland on mutter, which offers no
 // layer shell: placed above a fullscreen window, hover.
+#include "tests/e2e/MenuLooks.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Program.h"
@@ -182,7 +183,7 @@ TEST_F(SwayIslandTest, StaysAboveAFullscreenWindowAndOnEveryWorkspace)
     EXPECT_TRUE(becomes(looksCollapsed)) << "missing on another workspace";
 }
 
-TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
+TEST_F(WaylandIslandTest, ItsMenuOpensWhereTheX11OneDoesIsLitUnderThePointerClosesOnAClickBesideAndQuitsWithStatusZero)
 {
     const auto below = terminal("below");
     const auto island = startIsland();
@@ -190,19 +191,52 @@ TEST_F(WaylandIslandTest, ItsMenuQuitsWithStatusZero)
     pointer.moveTo(centreX, 10);
     ASSERT_TRUE(becomes(looksExpanded));
 
+    // At the click, or pushed back inside the panel at its right edge (the menu is 168 wide).
+    constexpr int clickY = 40;
+    constexpr int rowY = clickY + 17;
+    for (const auto& [clickX, menuLeft] : { std::pair { centreX, centreX }, std::pair { 900, 910 - 168 } }) {
+        SCOPED_TRACE(clickX);
+        pointer.click(clickX, clickY, VirtualPointer::right);
+        EXPECT_TRUE(becomes([menuLeft](const QImage& shot) {
+            return isMenuGrey(shot, menuLeft + 150, rowY) && isMenuGrey(shot, menuLeft + 3, rowY) && isBlack(shot, menuLeft - 3, rowY);
+        })) << "no menu drawn there";
+        pointer.moveTo(menuLeft + 150, rowY);
+        // Above and left of the arrow, which the screenshot shows.
+        EXPECT_TRUE(becomes([menuLeft](const QImage& shot) { return isLitRow(shot, menuLeft + 140, rowY - 6); })) << "the row is not lit";
+        pointer.click(centreX - 150, 120);
+        EXPECT_TRUE(becomes([menuLeft](const QImage& shot) { return isBlack(shot, menuLeft + 150, rowY); })) << "the menu stayed open";
+    }
+
     // The menu opens at the click, over the open island: a grey box where the island is black.
     pointer.click(centreX, 10, VirtualPointer::right);
-    ASSERT_TRUE(becomes([](const QImage& shot) {
-        const QColor box = shot.pixelColor(centreX + 150, 40);
-        return box.red() > 25 && box.red() < 80 && !isBlack(shot, centreX + 150, 40);
-    })) << "no menu drawn";
+    ASSERT_TRUE(becomes([](const QImage& shot) { return isMenuGrey(shot, centreX + 150, 40); })) << "no menu drawn";
     // Its frame is 168 x 34 from the click; the island, not the window beneath, shows round
     // its right-hand corners.
     const QImage menu = compositor().screenshot();
     EXPECT_TRUE(isBlack(menu, centreX + 167, 10) && isBlack(menu, centreX + 167, 43)) << "holes round the menu";
     pointer.click(centreX + 60, 27);
     const Program::Ended ended = island->finish();
-    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+}
+
+TEST_F(SwayIslandTest, EscapeClosesItsMenuAndGivesTheKeyboardBack)
+{
+    // A keyboard on the seat before the island starts, kept plugged in: wtype's own lives only
+    // as long as its one key.
+    const ChildProcess keyboard({ "wtype", "-s", "86400000" });
+    ASSERT_TRUE(eventually([] { return Sway::hasKeyboard(); })) << "no keyboard on the seat";
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    ASSERT_TRUE(becomes(looksCollapsed));
+    pointer.moveTo(centreX, 10);
+    ASSERT_TRUE(becomes(looksExpanded));
+
+    pointer.click(centreX, 40, VirtualPointer::right);
+    ASSERT_TRUE(becomes([](const QImage& shot) { return isMenuGrey(shot, centreX + 150, 57); })) << "no menu drawn";
+    ASSERT_EQ(std::system("wtype -k Escape"), 0);
+    EXPECT_TRUE(becomes([](const QImage& shot) { return isBlack(shot, centreX + 150, 57); })) << "the menu stayed open";
+    EXPECT_TRUE(eventually([] { return compositor().focusedAppId() == "below"; })) << compositor().focusedAppId();
+    EXPECT_TRUE(island->running());
 }
 
 // Mutter offers no layer shell: the island is an X11 window of its XWayland, over a

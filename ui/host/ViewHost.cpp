@@ -2,6 +2,7 @@
 
 #include "ui/input/ContextMenu.h"
 #include "ui/input/HoverHandler.h"
+#include "ui/input/ScrollHandler.h"
 #include "ui/input/TapHandler.h"
 
 #include <QPainter>
@@ -84,6 +85,7 @@ void ViewHost::rebuildIfNeeded()
         return;
     dirty_ = false;
     tree_ = std::make_unique<ViewTree>(build_(), canvas_, &caches_);
+    snapshot_.reset();
 
     // The new tree takes over the hover state without telling anyone: a handler that appeared
     // under a resting pointer counts as entered, one that went away is forgotten. Reporting
@@ -96,6 +98,15 @@ void ViewHost::rebuildIfNeeded()
         if (owner_.pointerSensitiveRegionChanged)
             owner_.pointerSensitiveRegionChanged(region_);
     }
+    call(rebuilt_);
+}
+
+const AccessibleSnapshot& ViewHost::accessibleSnapshot()
+{
+    rebuildIfNeeded();
+    if (!snapshot_)
+        snapshot_.emplace(*tree_);
+    return *snapshot_;
 }
 
 void ViewHost::paint(QPainter& painter)
@@ -201,9 +212,20 @@ void ViewHost::primaryReleased(QPointF at)
     repaintAll();
     if (tapHandlerAt(at) != pressed)
         return;
-    const auto action = static_cast<const TapHandler*>(tree_->find(*pressed)->view)->action();
+    const LayoutNode* node = tree_->find(*pressed);
+    const auto action = static_cast<const TapHandler*>(node->view)->action();
     if (action)
-        action();
+        action(at - node->frame.topLeft());
+}
+
+void ViewHost::scrolled(QPointF at, double delta)
+{
+    rebuildIfNeeded();
+    const LayoutNode* node = innermost<ScrollHandler>(tree_->hitTest(at));
+    // A copy: the handler may change the model, and with it the tree.
+    const auto handler = node ? static_cast<const ScrollHandler*>(node->view)->handler() : std::function<void(double)>();
+    if (handler)
+        handler(delta);
 }
 
 std::vector<MenuItem> ViewHost::menuAt(QPointF at)

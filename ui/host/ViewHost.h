@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/access/AccessibleSnapshot.h"
 #include "ui/paint/RenderCaches.h"
 #include "ui/node/View.h"
 #include "ui/host/ViewTree.h"
@@ -62,6 +63,8 @@ public:
     void pointerMoved(std::optional<QPointF> at);
     void primaryPressed(QPointF at);
     void primaryReleased(QPointF at);
+    // The wheel turned by `delta` over the point (see ScrollHandler).
+    void scrolled(QPointF at, double delta);
     // The items of the menu a secondary click at the point opens; none when it opens none.
     std::vector<MenuItem> menuAt(QPointF at);
 
@@ -70,6 +73,11 @@ public:
     // The same in device pixels, for a surface that shapes its input at `pixelsPerPoint`.
     QRegion pointerSensitivePixels(double pixelsPerPoint);
     const RenderCaches& caches() const { return caches_; }
+
+    // The accessibility tree of the current view tree, made once per tree, when first asked.
+    const AccessibleSnapshot& accessibleSnapshot();
+    // Told after each rebuild of the tree (for announcing what changed).
+    void onRebuilt(std::function<void()> rebuilt) { rebuilt_ = std::move(rebuilt); }
 
 private:
     // The hover handlers over the pointer's position in the current tree.
@@ -93,6 +101,8 @@ private:
     bool repaintAll_ = true;
     QRect painted_; // where the last paint drew
     QRegion region_;
+    std::optional<AccessibleSnapshot> snapshot_;
+    std::function<void()> rebuilt_;
 
     std::optional<QPointF> pointer_;
     std::vector<std::uint64_t> hovered_; // hover handlers last told true

@@ -21,6 +21,8 @@ public:
             Modifier::addPointerSensitiveArea(node, toRoot, region);
     }
 
+    bool enabled() const { return enabled_; }
+
 private:
     bool enabled_;
 };

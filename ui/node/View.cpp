@@ -1,6 +1,7 @@
 #include "ui/node/View.h"
 
 #include "ui/node/EnvironmentModifier.h"
+#include "ui/access/Accessibility.h"
 #include "ui/input/Button.h"
 #include "ui/layout/FlexibleFrame.h"
 #include "ui/layout/Spacer.h"
@@ -24,6 +25,7 @@
 #include "ui/paint/ScaleEffect.h"
 #include "ui/paint/Shadow.h"
 #include "ui/paint/Shape.h"
+#include "ui/input/ScrollHandler.h"
 #include "ui/input/TapHandler.h"
 
 namespace tovrinel::ui {
@@ -118,8 +120,12 @@ View View::contentShape(const Shape& shape) const { return make<ContentShape>(*t
 View View::onHover(std::function<void(bool)> handler) const { return make<HoverHandler>(*this, std::move(handler)); }
 
 View View::onTap(std::function<void()> action) const { return make<TapHandler>(*this, std::move(action)); }
+View View::onScroll(std::function<void(double)> handler) const { return make<ScrollHandler>(*this, std::move(handler)); }
+View View::onTapAt(std::function<void(QPointF)> action) const { return make<TapHandler>(*this, TapHandler::LocatedAction(std::move(action))); }
 
 View View::contextMenu(std::vector<MenuItem> items) const { return make<ContextMenu>(*this, std::move(items)); }
+
+View View::accessibility(AccessibleElement element) const { return make<Accessibility>(*this, std::move(element)); }
 
 View layeredStack(Alignment alignment, std::vector<View> layers) { return make<LayeredStack>(alignment, std::move(layers)); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/access/AccessibleElement.h"
 #include "ui/input/MenuItem.h"
 #include "ui/layout/Alignment.h"
 #include "ui/layout/EdgeInsets.h"
@@ -9,6 +10,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 
@@ -83,8 +85,16 @@ public:
     View onHover(std::function<void(bool)> handler) const;
     // A primary click released within the pointer-sensitive area where it was pressed.
     View onTap(std::function<void()> action) const;
+    // The same, told where the click was released, in this view's own coordinates.
+    View onTapAt(std::function<void(QPointF)> action) const;
+    // Told how far the wheel turned over the pointer-sensitive area (see ScrollHandler).
+    View onScroll(std::function<void(double)> handler) const;
     // A secondary click within the pointer-sensitive area opens a menu of the items.
     View contextMenu(std::vector<MenuItem> items) const;
+
+    // Accessibility: the content is this element to a screen reader; the elements inside it
+    // are its children.
+    View accessibility(AccessibleElement element) const;
 
 private:
     std::shared_ptr<const ViewNode> node_;

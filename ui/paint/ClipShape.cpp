@@ -9,16 +9,17 @@
 namespace tovrinel::ui {
 
 namespace {
-// The picture that is all the content draws, when it is one: an image, alone or in frames
-// that take its size.
+// The picture that is all the content draws, when it is one: an image that covers the
+// clip's frame, alone or in frames that take that frame's size. The shape then cuts what
+// reaches past it; a smaller picture would leave the brush tiling it.
 const LayoutNode* soleImage(const LayoutNode& node)
 {
     const LayoutNode* inner = &node;
-    while (inner->children.size() == 1 && inner->children.front().frame == node.frame) {
+    while (inner->children.size() == 1) {
         inner = &inner->children.front();
         if (dynamic_cast<const ImageView*>(inner->view))
-            return inner;
-        if (!dynamic_cast<const FixedFrame*>(inner->view))
+            return inner->frame.contains(node.frame) ? inner : nullptr;
+        if (!dynamic_cast<const FixedFrame*>(inner->view) || inner->frame != node.frame)
             return nullptr;
     }
     return nullptr;

@@ -7,7 +7,11 @@
 //
 //   tovrinel-test-player --bus-name NAME [--identity TEXT] [--status Playing|Paused|Stopped]
 //       [--title TEXT] [--artist TEXT]... [--art-url URL] [--no-track] [--wrong-types]
-//       [--delay-ms N] [--silent] [--exit-on-call] [--more-names N]
+//       [--delay-ms N] [--silent] [--exit-on-call] [--more-names N] [--length-us N]
+//       [--position-us N]
+//
+// It cannot seek; with --length-us its track has that length, with --position-us it tells
+// that position.
 //
 // --more-names N also owns NAME.more1 to NAME.moreN on the same connection, all before NAME.
 
@@ -21,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 
 namespace {
@@ -42,6 +47,8 @@ struct Behaviour {
     int delayMs = 0;
     bool silent = false;
     bool exitOnCall = false;
+    std::optional<qlonglong> lengthUs;
+    std::optional<qlonglong> positionUs;
 };
 
 class Player : public QDBusVirtualObject {
@@ -99,6 +106,8 @@ private:
                 m.insert(QStringLiteral("xesam:artist"), b_.artists);
             if (!b_.artUrl.isNull())
                 m.insert(QStringLiteral("mpris:artUrl"), b_.artUrl);
+            if (b_.lengthUs)
+                m.insert(QStringLiteral("mpris:length"), *b_.lengthUs);
         }
         return m;
     }
@@ -116,7 +125,7 @@ private:
             };
         }
         if (interface == playerInterface) {
-            return {
+            QVariantMap all {
                 { QStringLiteral("PlaybackStatus"), b_.status },
                 { QStringLiteral("Metadata"), metadata() },
                 { QStringLiteral("CanControl"), true },
@@ -124,7 +133,11 @@ private:
                 { QStringLiteral("CanPause"), true },
                 { QStringLiteral("CanGoNext"), true },
                 { QStringLiteral("CanGoPrevious"), true },
+                { QStringLiteral("CanSeek"), false },
             };
+            if (b_.positionUs)
+                all.insert(QStringLiteral("Position"), *b_.positionUs);
+            return all;
         }
         return {};
     }
@@ -192,7 +205,9 @@ int main(int argc, char** argv)
     const QCommandLineOption silent(QStringLiteral("silent"));
     const QCommandLineOption exitOnCall(QStringLiteral("exit-on-call"));
     const QCommandLineOption moreNames(QStringLiteral("more-names"), QString(), QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({ busName, identity, status, title, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames });
+    const QCommandLineOption length(QStringLiteral("length-us"), QString(), QStringLiteral("microseconds"));
+    const QCommandLineOption position(QStringLiteral("position-us"), QString(), QStringLiteral("microseconds"));
+    parser.addOptions({ busName, identity, status, title, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames, length, position });
     parser.process(app);
     if (!parser.isSet(busName)) {
         std::fputs("tovrinel-test-player: --bus-name is required\n", stderr);
@@ -212,6 +227,10 @@ int main(int argc, char** argv)
     b.delayMs = parser.value(delay).toInt();
     b.silent = parser.isSet(silent);
     b.exitOnCall = parser.isSet(exitOnCall);
+    if (parser.isSet(length))
+        b.lengthUs = parser.value(length).toLongLong();
+    if (parser.isSet(position))
+        b.positionUs = parser.value(position).toLongLong();
 
     auto bus = QDBusConnection::sessionBus();
     Player player(b);

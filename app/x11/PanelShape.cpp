@@ -1,4 +1,4 @@
-#include "app/PanelShape.h"
+#include "app/x11/PanelShape.h"
 
 #include "core/model/IslandModel.h"
 #include "ui/paint/RoundedRectPath.h"

@@ -1,4 +1,4 @@
-#include "app/PanelWidget.h"
+#include "app/x11/PanelWidget.h"
 
 #include <QCloseEvent>
 

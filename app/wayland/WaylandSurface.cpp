@@ -1,5 +1,6 @@
-#include "app/WaylandPanelController.h"
+#include "app/wayland/WaylandSurface.h"
 
+#include "app/PanelMenu.h"
 #include "core/model/PanelPlacement.h"
 #include "platform/wayland/LayerSurface.h"
 #include "platform/wayland/ShmBufferRing.h"
@@ -7,14 +8,12 @@
 #include "platform/wayland/WaylandOutput.h"
 #include "ui/host/BufferedPainting.h"
 #include "ui/host/ViewHost.h"
-#include "views/NotchView.h"
 
 #include <QCoreApplication>
 #include <QPainter>
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 namespace tovrinel {
 
@@ -25,70 +24,58 @@ QSize panelSize()
 }
 } // namespace
 
-WaylandPanelController::WaylandPanelController(std::unique_ptr<WaylandConnection> connection)
+WaylandSurface::WaylandSurface(std::unique_ptr<WaylandConnection> connection, LinuxPorts& platform)
     : connection_(std::move(connection))
     , display_(*connection_)
     , toplevels_(ToplevelWindows::of(*connection_))
-    , applications_(*toplevels_, platform_.ports().registry, [this] { return iconPixelSize(); })
-    , model_(ports())
-    , menu_([this] {
-        repaintAll_ = true;
-        needsPresent();
-    })
+    , applications_(*toplevels_, platform.ports().registry, [this] { return iconPixelSize(); })
     , pointer_(*connection_,
           {
               .moved = [this](std::optional<QPointF> at) { pointerMoved(at); },
               .button = [this](WaylandPointer::Button which, bool pressed, QPointF at) { button(which, pressed, at); },
+              .scrolled = [this](double delta, QPointF at) {
+                  if (host_ && !(menu_ && menu_->isOpen()))
+                      host_->scrolled(at, delta);
+              },
           })
+    , keyboard_(*connection_, [this] {
+        if (menu_)
+            menu_->close();
+    })
+    , queuedPresent_(platform.scheduler(), [this] { present(); })
 {
-    // A cover decoded on the worker thread shows at once rather than at the next poll.
-    platform_.onPictureDecoded([this] { model_.refreshUseful(); });
 }
 
-WaylandPanelController::~WaylandPanelController()
-{
-    platform_.onPictureDecoded({});
-    if (modelObserver_ != 0)
-        model_.objectWillChange.unsubscribe(modelObserver_);
-    if (contentObserver_ != 0)
-        model_.contentWillChange.unsubscribe(contentObserver_);
-}
+WaylandSurface::~WaylandSurface() = default;
 
-IslandPorts WaylandPanelController::ports()
+IslandPorts WaylandSurface::ports(const IslandPorts& desktop)
 {
-    const IslandPorts desktop = platform_.ports();
     return { display_, desktop.scheduler, applications_, desktop.scripts, desktop.images, desktop.host, desktop.power, desktop.clock, desktop.texts };
 }
 
-int WaylandPanelController::iconPixelSize() const
+int WaylandSurface::iconPixelSize() const
 {
     // The apps tab draws icons at 36 points.
     return int(std::ceil(36 * (surface_ ? surface_->scale() : 1.0)));
 }
 
-void WaylandPanelController::show()
+void WaylandSurface::show(const Content& content, Owner owner)
 {
-    NotchView view(model_, applications_, [] { QCoreApplication::quit(); });
-    host_ = std::make_unique<ui::ViewHost>([view] { return view.body(); }, QSizeF(panelSize()),
-        ui::ViewHost::Owner {
-            .needsDisplay = [this] { needsPresent(); },
-            .needsRebuild = [this] { needsPresent(); },
-            .pointerSensitiveRegionChanged = [this](const QRegion&) { needsPresent(); },
-        });
+    host_ = &content.host;
+    menu_ = &content.menu;
+    owner_ = std::move(owner);
     buffers_ = std::make_unique<ShmBufferRing>(connection_->shm());
-    contentObserver_ = model_.contentWillChange.subscribe([this] { host_->invalidate(); });
-    modelObserver_ = model_.objectWillChange.subscribe([this] { host_->motionChanged(); });
     display_.onFramesWanted = [this] { needsPresent(); };
-    QObject::connect(connection_.get(), &WaylandConnection::outputsChanged, [this] { outputsChanged(); });
+    QObject::connect(connection_.get(), &WaylandConnection::outputsChanged, [this] { owner_.screensChanged(); });
     QObject::connect(connection_.get(), &WaylandConnection::lost, [] {
         std::fputs("tovrinel: the connection to the Wayland compositor was lost\n", stderr);
         QCoreApplication::exit(1);
     });
     connection_->attachToEventLoop();
-    placeOnMainOutput();
+    place();
 }
 
-void WaylandPanelController::placeOnMainOutput()
+void WaylandSurface::place()
 {
     const auto outputs = connection_->outputs();
     if (outputs.empty()) {
@@ -104,6 +91,7 @@ void WaylandPanelController::placeOnMainOutput()
     // A layer surface stays on the output it was made for: a new main output needs a new one.
     surface_.reset();
     committedInput_.reset();
+    committedKeyboard_ = false;
     surfaceOutput_ = main->name();
     surface_ = std::make_unique<LayerSurface>(*connection_, main->handle(), panelSize(),
         LayerSurface::Events {
@@ -122,34 +110,22 @@ void WaylandPanelController::placeOnMainOutput()
             },
         });
     pointer_.follow(surface_->surface());
-    // A clock that found no output at start-up may find one now.
-    model_.startFrameClock();
+    keyboard_.follow(surface_->surface());
 }
 
-void WaylandPanelController::surfaceClosed()
+void WaylandSurface::surfaceClosed()
 {
-    surfaceOutput_ = 0; // the placement makes a new surface, on a later turn
-    outputsChanged();
+    surfaceOutput_ = 0; // the next placement makes a new surface
+    owner_.screensChanged();
 }
 
-void WaylandPanelController::outputsChanged()
+void WaylandSurface::writePlacement()
 {
-    // The compositor describes one change as several events: those of one turn make one
-    // placement, on a later turn.
-    queuedPlacement_.request();
+    if (const auto screen = display_.mainScreen())
+        owner_.placed(PanelPlacement::panelFrame(screen->frame), screen->frame.midX());
 }
 
-void WaylandPanelController::writePlacement()
-{
-    const auto screen = display_.mainScreen();
-    if (!screen)
-        return;
-    const std::string line = PanelPlacement::logLine(PanelPlacement::panelFrame(screen->frame), screen->frame.midX()) + '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-}
-
-void WaylandPanelController::needsPresent()
+void WaylandSurface::needsPresent()
 {
     dirty_ = true;
     // While the compositor has yet to show the last commit, its frame event presents.
@@ -157,20 +133,27 @@ void WaylandPanelController::needsPresent()
         queuedPresent_.request();
 }
 
-void WaylandPanelController::frame(std::uint32_t milliseconds)
+void WaylandSurface::menuChanged()
+{
+    // The menu is drawn over the whole picture, and leaves all of it when it closes.
+    repaintAll_ = true;
+    needsPresent();
+}
+
+void WaylandSurface::frame(std::uint32_t milliseconds)
 {
     display_.frame(milliseconds); // the model steps its springs, which may mark the tree dirty
     present();
 }
 
-QRegion WaylandPanelController::inputRegion() const
+QRegion WaylandSurface::inputRegion() const
 {
-    return host_->pointerSensitiveRegion().united(menu_.region());
+    return host_->pointerSensitiveRegion().united(menu_->region());
 }
 
-void WaylandPanelController::present()
+void WaylandSurface::present()
 {
-    if (!surface_ || !surface_->isConfigured() || surface_->isFramePending())
+    if (!host_ || !surface_ || !surface_->isConfigured() || surface_->isFramePending())
         return;
     host_->rebuildIfNeeded();
     bool changed = false;
@@ -181,7 +164,7 @@ void WaylandPanelController::present()
         const QRect damage = ui::BufferedPainting::frameDamage(*host_, pixels, scale, repaintAll_);
         buffers_->damage(damage);
         if (ShmBuffer* buffer = buffers_->next(pixels)) {
-            ui::BufferedPainting::paint(*host_, buffer->image(), scale, buffer->stale(), [this](QPainter& painter) { menu_.paint(painter); });
+            ui::BufferedPainting::paint(*host_, buffer->image(), scale, buffer->stale(), [this](QPainter& painter) { menu_->paint(painter); });
             buffer->markPainted();
             surface_->attach(*buffer, damage);
             dirty_ = false;
@@ -195,45 +178,53 @@ void WaylandPanelController::present()
         committedInput_ = input;
         changed = true;
     }
+    // The keyboard while the menu is open, for its Escape; the window that had it gets it back.
+    if (menu_->isOpen() != committedKeyboard_) {
+        committedKeyboard_ = menu_->isOpen();
+        surface_->setKeyboardWanted(committedKeyboard_);
+        changed = true;
+    }
     // Frames while the clock runs, and after each new picture so the next waits for it.
     if (display_.wantsFrames() || changed || dirty_)
         surface_->requestFrame();
     surface_->commit();
 }
 
-void WaylandPanelController::pointerMoved(std::optional<QPointF> at)
+void WaylandSurface::pointerMoved(std::optional<QPointF> at)
 {
+    if (!host_)
+        return;
     if (!at)
-        menu_.close(); // clicks outside the surface never reach it: leaving it ends the menu
+        menu_->close(); // clicks outside the surface never reach it: leaving it ends the menu
     else if (!pointerInside_)
         enteredAtActivationChange_ = toplevels_->activationChanges();
     pointerInside_ = at.has_value();
-    menu_.pointerMoved(at);
+    menu_->pointerMoved(at);
     host_->pointerMoved(at);
 }
 
-void WaylandPanelController::button(WaylandPointer::Button which, bool pressed, QPointF at)
+void WaylandSurface::button(WaylandPointer::Button which, bool pressed, QPointF at)
 {
+    if (!host_)
+        return;
     // The compositor tells what a click on the island did to the windows before the click itself.
     if (pressed)
         toplevels_->restoreActivationLostSince(enteredAtActivationChange_);
-    if (menu_.isOpen()) {
-        if (menu_.frame().contains(at)) {
+    // The menu is drawn over the panel: while it is open, clicks are its own.
+    if (menu_->isOpen()) {
+        if (menu_->frame().contains(at)) {
             if (which == WaylandPointer::Button::primary)
-                pressed ? menu_.primaryPressed(at) : menu_.primaryReleased(at);
+                pressed ? menu_->primaryPressed(at) : menu_->primaryReleased(at);
         } else if (pressed) {
-            menu_.close(); // a click beside the menu only closes it
+            menu_->close(); // a click beside the menu only closes it
         }
         return;
     }
     if (which == WaylandPointer::Button::primary) {
         pressed ? host_->primaryPressed(at) : host_->primaryReleased(at);
     } else if (which == WaylandPointer::Button::secondary && pressed) {
-        auto items = host_->menuAt(at);
-        if (!items.empty()) {
-            menu_.open(std::move(items), at, QSizeF(panelSize()));
-            menu_.pointerMoved(at);
-        }
+        owner_.secondaryClicked(at);
+        menu_->pointerMoved(at);
     }
 }
 
