@@ -2,12 +2,14 @@
 // and composited (moved by whole pixels, faded, scaled), and the island moving through
 // buffers shown in turn that each repaint only what changed since they were last shown, at
 // device pixel ratios 1, 1.5 and 2.
+#include "core/ports/PlayerScripts.h"
 #include "tests/views/Island.h"
 #include "tests/views/OpenIsland.h"
 #include "ui/host/BufferedPainting.h"
 #include "ui/host/ViewHost.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -196,4 +198,32 @@ TEST(KeptTree, TheMotionPaintsTheTreeBuiltWhenTheContentLastChanged)
         EXPECT_EQ(difference(shown, ui::ViewTree(island.view.body(), test::Island::canvas).render(2)).largest, 0);
     }
     EXPECT_EQ(builds - before, 3);
+}
+
+TEST(KeptTree, APlayingTracksTimeMovesOnInTheKeptHostAtEachRefresh)
+{
+    // The refresh while a track plays is a change of what the island shows: the host that
+    // keeps its tree through motions shows the new time, as a whole paint does.
+    test::OpenIsland island;
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "150.000|300.000|true|");
+    island.playing("Song", "Band");
+    ui::ViewHost host([&] { return island.view.body(); }, test::OpenIsland::canvas, {});
+    island.model.contentWillChange.subscribe([&] { host.invalidate(); });
+    island.model.objectWillChange.subscribe([&] { host.motionChanged(); });
+    QImage shown((test::OpenIsland::canvas * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(2);
+    const auto paint = [&] {
+        QPainter painter(&shown);
+        host.paint(painter);
+    };
+    paint();
+    const QImage before = shown.copy();
+    for (const char* reply : { "151.000|300.000|true|", "152.000|300.000|true|" }) {
+        SCOPED_TRACE(reply);
+        island.platform.scripts.replyText(PlayerScripts::musicProgress, reply);
+        island.model.refreshUseful();
+        paint();
+        EXPECT_EQ(difference(shown, island.render(2)).largest, 0);
+    }
+    EXPECT_GT(difference(shown, before).largest, 0);
 }
