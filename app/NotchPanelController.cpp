@@ -36,10 +36,17 @@ NotchPanelController::~NotchPanelController()
     surface_->onPictureDecoded({});
     if (modelObserver_ != 0)
         model_.objectWillChange.unsubscribe(modelObserver_);
+    if (contentObserver_ != 0)
+        model_.contentWillChange.unsubscribe(contentObserver_);
+    if (contentObserver_ != 0)
+        model_.contentWillChange.unsubscribe(contentObserver_);
 }
 
 void NotchPanelController::show()
 {
+    // A motion keeps the tree, which reads the motion's values as it paints; a change of what
+    // the island shows builds it anew.
+    contentObserver_ = model_.contentWillChange.subscribe([this] { host_.invalidate(); });
     modelObserver_ = model_.objectWillChange.subscribe([this] { modelWillChange(); });
     surface_->show({ host_, menu_, model_ },
         PanelSurface::Owner {
@@ -70,7 +77,7 @@ void NotchPanelController::serveScreenReaders()
 
 void NotchPanelController::modelWillChange()
 {
-    host_.invalidate();
+    host_.motionChanged();
     surface_->modelWillChange();
 }
 

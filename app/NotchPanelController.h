@@ -50,6 +50,7 @@ private:
     PanelMenu menu_;
     std::unique_ptr<ui::HostAccessibility> accessibility_; // the view tree for screen readers
     int modelObserver_ = 0;
+    int contentObserver_ = 0;
     CoalescedCall queuedRebuild_ { platform_.scheduler(), [this] { host_.rebuildIfNeeded(); } };
     CoalescedCall queuedPlacement_ { platform_.scheduler(), [this] { screensChanged(); } };
 };

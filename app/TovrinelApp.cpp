@@ -13,6 +13,7 @@
 #include "platform/xdg/DesktopEntryIndex.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -178,6 +179,9 @@ int main(int argc, char** argv)
     tovrinel::qtOutput = qInstallMessageHandler(tovrinel::exitWhenQtCannotStart);
     QApplication app(qtArgc, qtArgv);
     qInstallMessageHandler(tovrinel::qtOutput);
+    // Qt's painter splits large fills over its thread pool, a thread a core by default; the
+    // island's fills are small, and one helper thread is all it keeps.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     tovrinel::SideStart started = side.get();
     // Qt's own accessibility bridge would wait on a silent bus: the island's serves instead.
     tovrinel::QtAccessibilitySwitch::keepQtBridgeOffTheBus();

@@ -1,10 +1,11 @@
 // One frame of the open island on each tab at device pixel ratio 2, with a playing track and
-// its cover, six applications with icons, and the system and calendar texts: model tick, tree
-// build and layout, paint. Split into tree-and-layout and paint, with the allocations of one
+// its cover, six applications with icons, and the system and calendar texts: model tick, the
+// host's tree (kept, as nothing but the motion changes), paint. Split into tree-and-layout and paint, with the allocations of one
 // frame. Beside it the floor: the same pixels drawn by replaying the frame's painter calls,
 // recorded once, with no tree, no layout and no caches to consult. Then a frame of the
 // expanded layer fading out beside an opaque one.
 #include "bench/AllocationCounter.h"
+#include "bench/HostedIsland.h"
 #include "bench/OffscreenGui.h"
 #include "bench/RecordedCalls.h"
 #include "tests/views/OpenIsland.h"
@@ -39,33 +40,28 @@ struct FrameTimes {
     Clock::duration paint {};
 };
 
-FrameTimes frame(test::OpenIsland& island, ui::RenderCaches& caches, QImage& image, bool tick)
+FrameTimes frame(test::OpenIsland& island, bench::HostedIsland& hosted, QImage& image, bool tick)
 {
     const auto start = Clock::now();
     if (tick)
         island.model.tick(1.0 / 120);
-    const ui::ViewTree tree(island.view.body(), bench::islandCanvas, &caches);
+    hosted.host().rebuildIfNeeded();
     const auto laidOut = Clock::now();
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        tree.paint(painter);
-    }
-    caches.endFrame();
+    hosted.paint(image);
     return { laidOut - start, Clock::now() - laidOut };
 }
 
 // Frames of the island as it is, timed in halves, with their allocations.
 void measureFrames(benchmark::State& state, test::OpenIsland& island, bool tick)
 {
-    ui::RenderCaches caches;
+    bench::HostedIsland hosted(island.model, [&] { return island.view.body(); });
     QImage image = bench::frameImage();
-    frame(island, caches, image, tick); // the caches fill on the first frame after a change
+    frame(island, hosted, image, tick); // the caches fill on the first frame after a change
     Clock::duration tree {}, paint {};
     std::size_t allocations = 0;
     for (auto _ : state) {
         const auto before = bench::allocationCount();
-        const FrameTimes times = frame(island, caches, image, tick);
+        const FrameTimes times = frame(island, hosted, image, tick);
         allocations += bench::allocationCount() - before;
         tree += times.tree;
         paint += times.paint;
@@ -106,14 +102,16 @@ void ExpandedFrameFloor(benchmark::State& state)
         return;
     ui::RenderCaches caches;
     QImage withTree = bench::frameImage();
-    frame(island, caches, withTree, true);
+    {
+        bench::HostedIsland hosted(island.model, [&] { return island.view.body(); });
+        frame(island, hosted, withTree, true);
+    }
 
     // The frame's painter calls, recorded at the device's pixels.
-    bench::RecordedCalls calls(withTree.size());
+    bench::RecordedCalls calls(withTree.size(), bench::islandDevicePixelRatio);
     {
         const ui::ViewTree tree(island.view.body(), bench::islandCanvas, &caches);
         QPainter recorder(&calls);
-        recorder.scale(bench::islandDevicePixelRatio, bench::islandDevicePixelRatio);
         tree.paint(recorder);
     }
     QImage image(withTree.size(), QImage::Format_ARGB32_Premultiplied);

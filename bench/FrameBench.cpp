@@ -1,7 +1,10 @@
-// One whole frame of the island in mid-motion: model tick, view tree build, layout and paint
+// One whole frame of the island in mid-motion: model tick and paint of the host's kept tree
 // into a 760 × 304 image (380 × 152 at device pixel ratio 2). Beside it the floor: the same
-// picture painted by direct QPainter calls, with no view tree.
+// picture painted by direct QPainter calls, with no view tree. Then one frame while opening
+// beside the retained floor's: one picture of the open island, drawn once, composited at the
+// frame's size.
 #include "bench/AllocationCounter.h"
+#include "bench/HostedIsland.h"
 #include "bench/OffscreenGui.h"
 #include "core/model/IslandModel.h"
 #include "tests/support/FakePlatform.h"
@@ -26,7 +29,6 @@ namespace {
 
 using bench::frameImage;
 using bench::guiApplication;
-using bench::largestDifference;
 constexpr QSizeF canvas = bench::islandCanvas;
 
 // A model kept moving: the pointer comes and goes every 40 frames, before the springs rest,
@@ -55,7 +57,7 @@ private:
     int frame_ = 0;
 };
 
-// As the host does it: a new tree on the caches kept from frame to frame.
+// A tree built for the one frame, as a reference.
 void paintWithTree(const NotchView& view, ui::RenderCaches& caches, QImage& image)
 {
     const ui::ViewTree tree(view.body(), canvas, &caches);
@@ -107,13 +109,13 @@ void IslandFrame(benchmark::State& state)
     }
     MovingIsland island;
     const NotchView view(island.model, island.platform.registry, [] { });
+    bench::HostedIsland hosted(island.model, [&] { return view.body(); });
     QImage image = frameImage();
-    ui::RenderCaches caches;
     std::size_t allocations = 0;
     for (auto _ : state) {
         const auto before = bench::allocationCount();
         island.tick(state);
-        paintWithTree(view, caches, image);
+        hosted.paint(image);
         allocations += bench::allocationCount() - before;
     }
     state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
@@ -137,7 +139,11 @@ void IslandFrameFloor(benchmark::State& state)
         ui::RenderCaches caches;
         paintWithTree(view, caches, withTree);
         paintDirectly(island.model, shadow, image);
-        if (largestDifference(withTree, image) > 2) {
+        // The tree composites the island and its glyph from kept pictures, resampled: its
+        // edges may differ a little, nothing else.
+        const double differing = bench::differingShare(withTree, image, 24);
+        state.counters["differing_px_%"] = differing * 100;
+        if (differing > 0.01) {
             state.SkipWithError("the direct painting differs from the view tree's");
             return;
         }
@@ -148,5 +154,75 @@ void IslandFrameFloor(benchmark::State& state)
     }
 }
 BENCHMARK(IslandFrameFloor)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Opening from rest to open, over and over: the timed frames are those of the opening alone.
+class OpeningIsland {
+public:
+    // One frame of the opening; a new opening (from rest, closed) is not timed.
+    void tick(benchmark::State& state, const std::function<void()>& paintUntimed)
+    {
+        if (frame_++ % openingFrames == 0) {
+            state.PauseTiming();
+            model.setExpanded(false);
+            for (int i = 0; i < 120; ++i)
+                model.tick(1.0 / 120);
+            paintUntimed();
+            model.setExpanded(true);
+            state.ResumeTiming();
+        }
+        model.tick(1.0 / 120);
+    }
+
+    test::FakePlatform platform;
+    IslandModel model { platform.ports() };
+
+private:
+    static constexpr int openingFrames = 60; // the springs rest after about 0.6 s
+    int frame_ = 0;
+};
+
+void OpeningFrame(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("no GUI application");
+        return;
+    }
+    OpeningIsland island;
+    const NotchView view(island.model, island.platform.registry, [] { });
+    bench::HostedIsland hosted(island.model, [&] { return view.body(); });
+    QImage image = frameImage();
+    for (auto _ : state) {
+        island.tick(state, [&] { hosted.paint(image); });
+        hosted.paint(image);
+    }
+    state.counters["goal_us"] = 400;
+}
+BENCHMARK(OpeningFrame)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// The retained floor: the open island drawn once into a picture at the device's pixels, and
+// each frame that picture composited at the island's size of the moment.
+void OpeningFrameRetainedFloor(benchmark::State& state)
+{
+    if (!guiApplication()) {
+        state.SkipWithError("no GUI application");
+        return;
+    }
+    OpeningIsland island;
+    const NotchView view(island.model, island.platform.registry, [] { });
+    const QImage picture = ui::ViewTree(view.body({ true, 1, 1, 1 }), canvas).render(bench::islandDevicePixelRatio);
+    QImage image = frameImage();
+    const auto composite = [&] {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double w = island.model.widthScale(), h = island.model.heightScale();
+        painter.drawImage(QRectF(190 - 190 * w, 0, 380 * w, 152 * h), picture);
+    };
+    for (auto _ : state) {
+        island.tick(state, composite);
+        composite();
+    }
+}
+BENCHMARK(OpeningFrameRetainedFloor)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 } // namespace

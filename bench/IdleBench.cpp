@@ -14,6 +14,7 @@
 #include <QScreen>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -184,8 +185,88 @@ void OpenOnTheMusicTabWithAPlayingTrackBesideNoProgressRow(benchmark::State& sta
     }
 }
 
+// The threads a process runs now.
+int threadCount(pid_t pid)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+        count += entry.is_directory() ? 1 : 0;
+    return count;
+}
+
+// The top centre of the X screen, asked of the X server: the GUI application of this process
+// may be another benchmark's, on the offscreen platform.
+QPoint xScreenTopCentre()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdotool"), { QStringLiteral("getdisplaygeometry") });
+    query.waitForFinished(20000);
+    const QList<QByteArray> size = query.readAllStandardOutput().trimmed().split(' ');
+    return { size.value(0).toInt() / 2, 0 };
+}
+
+// Opened and closed by the pointer every 0.7 s, beside the retained floor, which opens and
+// closes a picture drawn once as often on its own: the share of one core over the spell.
+void OpeningAndClosingEvery0Point7sWholeProcess(benchmark::State& state)
+{
+    if (!haveDisplay(state))
+        return;
+    constexpr double turnSeconds = 0.7;
+    constexpr int turns = 16;
+    const QPoint top = xScreenTopCentre();
+    movePointer(top.x(), top.y() + 400);
+    for (auto _ : state) {
+        double islandPercent = 0;
+        {
+            RunningProgram island(besideBenchmark("tovrinel"));
+            if (!island.waitForFirstLine()) {
+                state.SkipWithError("no first line from the island");
+                return;
+            }
+            sleepFor(settleSeconds);
+            state.counters["threads"] = threadCount(island.pid());
+            const auto before = island.usage();
+            for (int turn = 0; turn < turns; ++turn) {
+                if (turn % 2 == 0) { // in two moves, as a hand's
+                    movePointer(top.x(), top.y() + 14);
+                    movePointer(top.x(), top.y() + 10);
+                } else {
+                    movePointer(top.x(), top.y() + 400);
+                }
+                sleepFor(turnSeconds);
+            }
+            const auto after = island.usage();
+            movePointer(top.x(), top.y() + 400);
+            if (!before || !after) {
+                state.SkipWithError("the island ended while measured");
+                return;
+            }
+            islandPercent = between(*before, *after, turns * turnSeconds).cpuPercent;
+        }
+        RunningProgram floor(besideBenchmark("tovrinel-bench-retained-window"));
+        if (!floor.waitForFirstLine()) {
+            state.SkipWithError("no first line from the retained floor");
+            return;
+        }
+        sleepFor(settleSeconds);
+        const auto before = floor.usage();
+        sleepFor(turns * turnSeconds);
+        const auto after = floor.usage();
+        if (!before || !after) {
+            state.SkipWithError("the retained floor ended while measured");
+            return;
+        }
+        const double floorPercent = between(*before, *after, turns * turnSeconds).cpuPercent;
+        state.counters["cpu%"] = islandPercent;
+        state.counters["floor_cpu%"] = floorPercent;
+        state.counters["vs_floor"] = floorPercent > 0 ? islandPercent / floorPercent : 0;
+        state.counters["goal_vs_floor"] = 1.5;
+    }
+}
+
 } // namespace
 
+BENCHMARK(OpeningAndClosingEvery0Point7sWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OpenOnTheMusicTabWithAPlayingTrackBesideNoProgressRow)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(CollapsedAtRestWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OpenOnTheMusicTabWithAPlayerAndSixApplicationsWholeProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -115,8 +115,9 @@ private:
     State state_;
 };
 
-RecordedCalls::RecordedCalls(QSize size)
+RecordedCalls::RecordedCalls(QSize size, double ratio)
     : size_(size)
+    , ratio_(ratio)
     , engine_(std::make_unique<Engine>())
 {
 }
@@ -136,9 +137,9 @@ int RecordedCalls::metric(PaintDeviceMetric metric) const
     case PdmHeight:
         return size_.height();
     case PdmDevicePixelRatio:
-        return 1;
+        return int(ratio_);
     case PdmDevicePixelRatioScaled:
-        return int(devicePixelRatioFScale());
+        return int(ratio_ * devicePixelRatioFScale());
     case PdmDpiX:
         return reference.logicalDpiX();
     case PdmDpiY:

@@ -18,7 +18,8 @@ namespace tovrinel::bench {
 // encoded, so replaying costs what drawing them directly does.
 class RecordedCalls : public QPaintDevice {
 public:
-    explicit RecordedCalls(QSize size);
+    // Of that many pixels, at the device pixel ratio.
+    explicit RecordedCalls(QSize size, double ratio = 1);
     ~RecordedCalls() override;
 
     QPaintEngine* paintEngine() const override;
@@ -32,6 +33,7 @@ protected:
 private:
     class Engine;
     QSize size_;
+    double ratio_;
     std::unique_ptr<Engine> engine_;
 };
 

@@ -21,7 +21,7 @@ void StartupToPlacementLineBesideABareQtWindow(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        showTimesToFirstLine(state, "island", { besideBenchmark("tovrinel") }, { besideBenchmark("tovrinel-bench-bare-window") }, runs, 1.2);
+        showTimesToFirstLine(state, "island", { besideBenchmark("tovrinel") }, { besideBenchmark("tovrinel-bench-bare-window") }, runs, 1.15);
 }
 
 } // namespace

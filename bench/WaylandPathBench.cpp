@@ -157,7 +157,7 @@ void WaylandPathOnSway(benchmark::State& state)
     state.counters["goal_rest_wakeups/s"] = 0;
     if (wayland && x11Figures && x11Figures->motionShare > 0) {
         state.counters["frame_cost_vs_x11"] = wayland->motionShare / x11Figures->motionShare;
-        state.counters["goal_frame_cost_vs_x11"] = 1.2;
+        state.counters["goal_frame_cost_vs_x11"] = 1.1;
     }
 }
 

@@ -70,7 +70,12 @@ TabLabel tabLabel(IslandTab tab)
 View islandShape()
 {
     const Shape island = Shape::roundedRectangle(ui::CornerRadii { 0, 0, 22, 22 }, CornerStyle::continuous);
-    return island.fill(Qt::black).overlay(island.stroke(white(0.18), 0.8)).shadow(black(0.35), 10, 0, 4);
+    return island.fill(Qt::black).overlay(island.stroke(white(0.18), 0.8)).shadow(black(0.35), 10, 0, 4).retainedAcrossScales();
+}
+
+std::function<double()> constant(double value)
+{
+    return [value] { return value; };
 }
 
 } // namespace
@@ -86,17 +91,28 @@ NotchView::NotchView(IslandModel& model, ApplicationRegistry& registry, std::fun
 
 View NotchView::body() const
 {
-    return body({ model_.expanded(), model_.widthScale(), model_.heightScale(), model_.contentOpacity() });
+    const IslandModel* model = &model_;
+    return body(model_.expanded(),
+        {
+            [model] { return model->widthScale(); },
+            [model] { return model->heightScale(); },
+            [model] { return model->contentOpacity(); },
+        });
 }
 
 View NotchView::body(const Values& values) const
 {
+    return body(values.expanded, { constant(values.widthScale), constant(values.heightScale), constant(values.contentOpacity) });
+}
+
+View NotchView::body(bool expanded, const Motion& motion) const
+{
     // The island drawing never takes the pointer; the layers in front of it do.
     return ui::layeredStack(Alignment::top,
         {
-            visualNotch(values.widthScale, values.heightScale, values.contentOpacity).allowsHitTesting(false),
-            collapsedHoverRegion(values),
-            expandedLayer(values),
+            visualNotch(motion).allowsHitTesting(false),
+            collapsedHoverRegion(expanded),
+            expandedLayer(expanded, motion),
         })
         .frame(canvasWidth, canvasHeight, Alignment::top)
         //: The one item of the island's context menu; it ends the program.
@@ -144,10 +160,10 @@ QString NotchView::translate(const char* context, const char* english) const
     return qt(model_.texts().translate(context, english));
 }
 
-View NotchView::collapsedHoverRegion(const Values& values) const
+View NotchView::collapsedHoverRegion(bool expanded) const
 {
     // Narrower than the idle island, so a pointer over its ends does not open it.
-    if (values.expanded)
+    if (expanded)
         return {};
     return ui::color(Qt::transparent)
         .frame(hoverWidth, hoverHeight)
@@ -157,16 +173,22 @@ View NotchView::collapsedHoverRegion(const Values& values) const
         .frame(canvasWidth, canvasHeight, Alignment::top);
 }
 
-View NotchView::expandedLayer(const Values& values) const
+View NotchView::expandedLayer(bool expanded, const Motion& motion) const
 {
     // Drawn while open and while still fading out, but it takes the pointer only while open:
-    // while fading, the hover region behind it gets the pointer.
-    if (!values.expanded && !(values.contentOpacity > fadingThreshold))
+    // while fading, the hover region behind it gets the pointer. Its content stays the same
+    // while it fades, so it fades as one kept picture.
+    if (!expanded && !(motion.contentOpacity() > fadingThreshold))
         return {};
+    auto opacity = expanded ? motion.contentOpacity : [fade = motion.contentOpacity] {
+        const double value = fade();
+        return value > fadingThreshold ? value : 0;
+    };
     return expandedBody()
-        .opacity(values.contentOpacity)
+        .retained()
+        .opacity(std::move(opacity))
         .accessibility(islandElement(true))
-        .allowsHitTesting(values.expanded)
+        .allowsHitTesting(expanded)
         .onHover(islandHoverHandler());
 }
 
@@ -412,6 +434,11 @@ View NotchView::appItem(const AppInfo& app) const
 
 View NotchView::visualNotch(double widthScale, double heightScale, double contentOpacity) const
 {
+    return visualNotch(Motion { constant(widthScale), constant(heightScale), constant(contentOpacity) });
+}
+
+View NotchView::visualNotch(const Motion& motion) const
+{
     // Drawn at the full expanded size and scaled as a picture, so nothing is laid out again
     // while the island moves. The glyph's own scale undoes the island's to keep its size.
     const Shape capsule = Shape::capsule(CornerStyle::continuous);
@@ -419,12 +446,13 @@ View NotchView::visualNotch(double widthScale, double heightScale, double conten
                            .frame(6, 13)
                            .overlay(capsule.stroke(white(0.25), 0.6))
                            .padding(ui::EdgeInsets { .top = 10 })
-                           .opacity(1 - 0.9 * contentOpacity)
-                           .scaleEffect(compensation(widthScale), compensation(heightScale), ui::UnitPoint::center);
+                           .retained()
+                           .opacity([fade = motion.contentOpacity] { return 1 - 0.9 * fade(); })
+                           .scaleEffect([w = motion.widthScale, h = motion.heightScale] { return QSizeF(compensation(w()), compensation(h())); }, ui::UnitPoint::center);
 
     return ui::layeredStack(Alignment::top, { islandShape_, glyph })
         .frame(canvasWidth, canvasHeight)
-        .scaleEffect(widthScale, heightScale, ui::UnitPoint::top)
+        .scaleEffect([w = motion.widthScale, h = motion.heightScale] { return QSizeF(w(), h()); }, ui::UnitPoint::top)
         .frame(canvasWidth, canvasHeight, Alignment::top);
 }
 

@@ -10,9 +10,10 @@
 
 namespace tovrinel {
 
-// The root of the island's view tree, built anew from the model on every change: the island
-// drawing, the pointer-sensitive areas whose hover expands and collapses it, the expanded
-// layer with its tab bar and the four tabs, and the context menu that quits.
+// The root of the island's view tree, built anew from the model when what it shows changes:
+// the island drawing, the pointer-sensitive areas whose hover expands and collapses it, the
+// expanded layer with its tab bar and the four tabs, and the context menu that quits. The
+// motion (scales and content opacity) is read at each paint, so one tree serves it all.
 class NotchView {
 public:
     // The published values the tree is drawn from.
@@ -26,7 +27,7 @@ public:
     // `registry` is asked for the application an apps-tab item stands for when it is clicked.
     NotchView(IslandModel& model, ApplicationRegistry& registry, std::function<void()> terminate);
 
-    // The tree for the model's current values.
+    // The tree for the model's current values, following the model's motion as it paints.
     ui::View body() const;
     // The same tree for the given values (ones the model only passes through, such as a
     // content opacity of exactly the fading threshold); its handlers still act on the model.
@@ -76,8 +77,16 @@ private:
     // One of the view's own texts in the user's language, from the model's catalogue.
     QString translate(const char* context, const char* english) const;
 
-    ui::View collapsedHoverRegion(const Values& values) const;
-    ui::View expandedLayer(const Values& values) const;
+    // The motion's values as the tree reads them at each paint.
+    struct Motion {
+        std::function<double()> widthScale;
+        std::function<double()> heightScale;
+        std::function<double()> contentOpacity;
+    };
+    ui::View body(bool expanded, const Motion& motion) const;
+    ui::View visualNotch(const Motion& motion) const;
+    ui::View collapsedHoverRegion(bool expanded) const;
+    ui::View expandedLayer(bool expanded, const Motion& motion) const;
     std::function<void(bool)> islandHoverHandler() const;
     // The island to a screen reader: a button that opens it, a group that closes it.
     ui::AccessibleElement islandElement(bool expanded) const;

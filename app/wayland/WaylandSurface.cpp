@@ -6,6 +6,7 @@
 #include "platform/wayland/ShmBufferRing.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandOutput.h"
+#include "ui/host/BufferedPainting.h"
 #include "ui/host/ViewHost.h"
 
 #include <QCoreApplication>
@@ -102,12 +103,14 @@ void WaylandSurface::place()
             .configured = [this] {
                 writePlacement();
                 dirty_ = true;
+                repaintAll_ = true;
                 present();
             },
             .closed = [this] { surfaceClosed(); },
             .frame = [this](std::uint32_t ms) { frame(ms); },
             .scaleChanged = [this] {
                 dirty_ = true;
+                repaintAll_ = true;
                 needsPresent();
             },
         });
@@ -135,6 +138,13 @@ void WaylandSurface::needsPresent()
         queuedPresent_.request();
 }
 
+void WaylandSurface::menuChanged()
+{
+    // The menu is drawn over the whole picture, and leaves all of it when it closes.
+    repaintAll_ = true;
+    needsPresent();
+}
+
 void WaylandSurface::frame(std::uint32_t milliseconds)
 {
     display_.frame(milliseconds); // the model steps its springs, which may mark the tree dirty
@@ -153,15 +163,17 @@ void WaylandSurface::present()
     host_->rebuildIfNeeded();
     bool changed = false;
     if (dirty_) {
-        if (ShmBuffer* buffer = buffers_->next(surface_->pixelSize())) {
-            QImage& image = buffer->image();
-            image.setDevicePixelRatio(double(image.width()) / panelSize().width());
-            QPainter painter(&image);
-            host_->paint(painter);
-            menu_->paint(painter);
-            painter.end();
-            surface_->attach(*buffer);
+        const QSize pixels = surface_->pixelSize();
+        const double scale = double(pixels.width()) / panelSize().width();
+        // What changes on screen; each buffer paints what changed since it was last shown.
+        const QRect damage = ui::BufferedPainting::frameDamage(*host_, pixels, scale, repaintAll_);
+        buffers_->damage(damage);
+        if (ShmBuffer* buffer = buffers_->next(pixels)) {
+            ui::BufferedPainting::paint(*host_, buffer->image(), scale, buffer->stale(), [this](QPainter& painter) { menu_->paint(painter); });
+            buffer->markPainted();
+            surface_->attach(*buffer, damage);
             dirty_ = false;
+            repaintAll_ = false;
             changed = true;
         }
     }

@@ -39,7 +39,7 @@ public:
     void place() override;
     void needsDisplay() override { needsPresent(); }
     void pointerSensitiveRegionChanged() override { needsPresent(); }
-    void menuChanged() override { needsPresent(); }
+    void menuChanged() override;
 
 private:
     int iconPixelSize() const;
@@ -69,6 +69,7 @@ private:
     Owner owner_;
     std::uint32_t surfaceOutput_ = 0; // the registry name of the output the surface is on
     bool dirty_ = true;
+    bool repaintAll_ = true; // the menu or the scale changed: all of the picture
     std::optional<QRegion> committedInput_;
     bool committedKeyboard_ = false;
     bool pointerInside_ = false;

@@ -32,6 +32,8 @@ QSize panelSize()
 X11Surface::X11Surface(LinuxPorts& platform)
     : display_(platform.display())
     , scheduler_(platform.scheduler())
+    // The damage is known once the model holds its new values, on a later turn.
+    , queuedUpdate_(scheduler_, [this] { hosting_->update(hosting_->host().damage()); })
 {
 }
 
@@ -137,7 +139,7 @@ void X11Surface::moveTo(const QPoint& topLeft)
 void X11Surface::needsDisplay()
 {
     if (hosting_)
-        hosting_->update();
+        queuedUpdate_.request();
 }
 
 void X11Surface::pointerSensitiveRegionChanged()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PanelSurface.h"
+#include "core/support/CoalescedCall.h"
 #include "core/support/WeakHandle.h"
 #include "platform/x11/X11MainMonitor.h"
 
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<X11PanelWindow> x11_;
     CompositingManagerWatch* compositor_ = nullptr; // owned by the panel
     QPointer<MenuPopup> popup_;
+    CoalescedCall queuedUpdate_; // repaints the host's damage
     bool shapeQueued_ = false;
     std::optional<QRegion> boundingShape_;
     std::optional<X11MainMonitor> placedOn_;

@@ -30,6 +30,10 @@ public:
 
     // Sent before every assignment to a published field.
     ChangeSignal objectWillChange;
+    // Sent, after objectWillChange, before every assignment to a published field other than
+    // the motion's (widthScale, heightScale, contentOpacity): what the island shows changes,
+    // not only its size and fade.
+    ChangeSignal contentWillChange;
 
     // Published fields.
     bool expanded() const { return expanded_.get(); }
@@ -100,19 +104,19 @@ private:
     bool settled() const;
     void sleepIfSettled();
 
-    Published<bool> expanded_ { objectWillChange, false };
-    Published<IslandTab> selectedTab_ { objectWillChange, IslandTab::music };
+    Published<bool> expanded_ { objectWillChange, &contentWillChange, false };
+    Published<IslandTab> selectedTab_ { objectWillChange, &contentWillChange, IslandTab::music };
     Published<double> widthScale_ { objectWillChange, idleWidthFraction };
     Published<double> heightScale_ { objectWillChange, idleHeightFraction };
     Published<double> contentOpacity_ { objectWillChange, 0.0 };
-    Published<MediaSnapshot> media_ { objectWillChange, {} };
-    Published<std::string> cpuText_ { objectWillChange, "CPU  \u2014" };
-    Published<std::string> ramText_ { objectWillChange, "RAM  \u2014" };
-    Published<std::string> batteryText_ { objectWillChange, "Battery  \u2014" };
-    Published<std::vector<AppInfo>> apps_ { objectWillChange, {} };
-    Published<std::string> calendarTitle_ { objectWillChange, "Today" };
-    Published<std::string> calendarSubtitle_ { objectWillChange, "" };
-    Published<std::optional<double>> shownVolume_ { objectWillChange, std::nullopt };
+    Published<MediaSnapshot> media_ { objectWillChange, &contentWillChange, {} };
+    Published<std::string> cpuText_ { objectWillChange, &contentWillChange, "CPU  \u2014" };
+    Published<std::string> ramText_ { objectWillChange, &contentWillChange, "RAM  \u2014" };
+    Published<std::string> batteryText_ { objectWillChange, &contentWillChange, "Battery  \u2014" };
+    Published<std::vector<AppInfo>> apps_ { objectWillChange, &contentWillChange, {} };
+    Published<std::string> calendarTitle_ { objectWillChange, &contentWillChange, "Today" };
+    Published<std::string> calendarSubtitle_ { objectWillChange, &contentWillChange, "" };
+    Published<std::optional<double>> shownVolume_ { objectWillChange, &contentWillChange, std::nullopt };
     double wheelTurned_ = 0; // what the wheel turned short of a notch
     std::uint64_t volumeChanges_ = 0;
 

@@ -39,13 +39,18 @@ private:
     int nextKey_ = 1;
 };
 
-// A field whose every assignment sends the signal first and then stores the value, with no
-// equality test.
+// A field whose every assignment sends the signal (and the second one, if any) first and
+// then stores the value, with no equality test.
 template <class T>
 class Published {
 public:
     Published(ChangeSignal& signal, T initial)
+        : Published(signal, nullptr, std::move(initial))
+    {
+    }
+    Published(ChangeSignal& signal, ChangeSignal* also, T initial)
         : signal_(signal)
+        , also_(also)
         , value_(std::move(initial))
     {
     }
@@ -54,6 +59,8 @@ public:
     Published& operator=(T value)
     {
         signal_.send();
+        if (also_)
+            also_->send();
         value_ = std::move(value);
         return *this;
     }
@@ -62,6 +69,7 @@ public:
 
 private:
     ChangeSignal& signal_;
+    ChangeSignal* also_;
     T value_;
 };
 

@@ -20,6 +20,8 @@ std::shared_ptr<DecodingWorker> DecodingWorker::shared()
 DecodingWorker::DecodingWorker()
 {
     pool_.setMaxThreadCount(1);
+    // Pictures come seldom: the thread is not kept waiting for the next one.
+    pool_.setExpiryTimeout(2000);
 }
 
 DecodingWorker::~DecodingWorker()

@@ -139,7 +139,7 @@ void LayerSurface::setInputRegion(const QRegion& logical)
     wl_region_destroy(region);
 }
 
-void LayerSurface::attach(ShmBuffer& buffer)
+void LayerSurface::attach(ShmBuffer& buffer, const QRect& damage)
 {
     if (viewport_) {
         // A fractional scale: the buffer has the device pixels, the viewport the logical size.
@@ -153,7 +153,7 @@ void LayerSurface::attach(ShmBuffer& buffer)
     }
     wl_surface_attach(surface_, buffer.handle(), 0, 0);
     if (wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
-        wl_surface_damage_buffer(surface_, 0, 0, buffer.size().width(), buffer.size().height());
+        wl_surface_damage_buffer(surface_, damage.x(), damage.y(), damage.width(), damage.height());
     else
         wl_surface_damage(surface_, 0, 0, size_.width(), size_.height());
     buffer.markBusy();

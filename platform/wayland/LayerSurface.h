@@ -55,8 +55,9 @@ public:
     void setInputRegion(const QRegion& logical);
     // Takes the keyboard from the focused window while `wanted`, and gives it back after.
     void setKeyboardWanted(bool wanted);
-    // Shows the buffer from the next commit; it is busy until the compositor releases it.
-    void attach(ShmBuffer& buffer);
+    // Shows the buffer from the next commit, where it differs from the one shown before only
+    // in `damage` (in its pixels); it is busy until the compositor releases it.
+    void attach(ShmBuffer& buffer, const QRect& damage);
     // Asks for one frame event after the next commit; a second request before it comes is
     // the same request.
     void requestFrame();

@@ -55,6 +55,7 @@ ShmBuffer::ShmBuffer(wl_buffer* buffer, void* memory, std::size_t bytes, QSize p
     , memory_(memory)
     , bytes_(bytes)
     , image_(static_cast<uchar*>(memory), pixels.width(), pixels.height(), pixels.width() * 4, QImage::Format_ARGB32_Premultiplied)
+    , stale_(QPoint(0, 0), pixels)
 {
     static constexpr wl_buffer_listener listener {
         [](void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 struct wl_buffer;
@@ -26,6 +27,12 @@ public:
     // Handed to the compositor with the next commit.
     void markBusy() { busy_ = true; }
 
+    // The pixels that changed on screen since this buffer last had them all: a buffer keeps
+    // what it was painted with, so only these need painting before it is shown again.
+    QRect stale() const { return stale_; }
+    void addStale(const QRect& pixels) { stale_ |= pixels; }
+    void markPainted() { stale_ = {}; }
+
 private:
     ShmBuffer(wl_buffer* buffer, void* memory, std::size_t bytes, QSize pixels);
 
@@ -33,6 +40,7 @@ private:
     void* memory_;
     std::size_t bytes_;
     QImage image_;
+    QRect stale_; // all of it, until first painted
     bool busy_ = false;
 };
 

@@ -25,4 +25,10 @@ ShmBuffer* ShmBufferRing::next(QSize pixels)
     return buffers_.back().get();
 }
 
+void ShmBufferRing::damage(const QRect& pixels)
+{
+    for (const auto& buffer : buffers_)
+        buffer->addStale(pixels);
+}
+
 } // namespace tovrinel

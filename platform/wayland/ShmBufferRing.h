@@ -15,6 +15,8 @@ public:
 
     // A buffer of that size the compositor does not hold, or null without memory.
     ShmBuffer* next(QSize pixels);
+    // These pixels change on screen: every buffer has them to paint before it is shown.
+    void damage(const QRect& pixels);
 
 private:
     wl_shm* shm_;

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,16 +40,23 @@ double soakSeconds()
     return text ? std::atof(text) : shortRunSeconds;
 }
 
-long residentKiB(pid_t pid)
+// The kibibytes after each of the keys in a /proc file of the process, summed.
+long procKiB(pid_t pid, const char* file, std::initializer_list<const char*> keys)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
+    long sum = 0;
+    for (std::string line; std::getline(status, line);) {
+        for (const std::string key : keys) {
+            if (line.rfind(key, 0) == 0)
+                sum += std::atol(line.c_str() + key.size());
+        }
     }
-    return 0;
+    return sum;
 }
+
+long residentKiB(pid_t pid) { return procKiB(pid, "status", { "VmRSS:" }); }
+// What of it is the process's own, shared with no other.
+long privateKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Private_Clean:", "Private_Dirty:" }); }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -92,20 +100,25 @@ std::vector<qint64> appIds(const QJsonObject& report)
     return ids;
 }
 
-// The resident memory of a bare Qt process that shows a window of the island's size, once it
-// rests: the floor the island's memory is shown beside.
-long floorResidentKiB()
+struct Memory {
+    long resident = 0;
+    long own = 0; // private
+};
+
+// The memory of a bare Qt process that shows a window of the island's size with text in it,
+// once it rests: the floor the island's memory is shown beside.
+Memory floorMemory()
 {
-    ChildProcess bare({ TOVRINEL_BIN_DIR "/tovrinel-bench-bare-window" });
+    ChildProcess floor({ TOVRINEL_BIN_DIR "/tovrinel-bench-text-window" });
     pause(2);
-    return residentKiB(bare.pid());
+    return { residentKiB(floor.pid()), privateKiB(floor.pid()) };
 }
 
 } // namespace
 
 TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
 {
-    const long floor = floorResidentKiB(); // before the island: its window would cover the island's
+    const Memory floor = floorMemory(); // before the island: its window would cover the island's
     const double seconds = soakSeconds();
     const double warmUp = std::min(300.0, seconds / 3); // memory is compared from here on
     QTemporaryDir dir;
@@ -154,8 +167,11 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     pause(1);
 
     const long endResident = residentKiB(island.pid());
-    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s); bare Qt window: %ld KiB, ratio %.2f (goal 1.5)\n", seconds,
-        endResident, warmResident, warmUp, floor, double(endResident) / double(floor));
+    const long endPrivate = privateKiB(island.pid());
+    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s), private %ld KiB; a Qt window drawing text: %ld KiB, private %ld "
+                "KiB; ratios %.2f and %.2f (goal 1.1)\n",
+        seconds, endResident, warmResident, warmUp, endPrivate, floor.resident, floor.own, double(endResident) / double(floor.resident),
+        double(endPrivate) / double(floor.own));
 #ifndef __SANITIZE_ADDRESS__ // AddressSanitizer keeps freed memory resident on purpose
     EXPECT_LE(endResident - warmResident, 2 * 1024) << "grew from " << warmResident << " KiB";
 #endif

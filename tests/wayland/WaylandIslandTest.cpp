@@ -454,6 +454,71 @@ TEST_F(SwayIslandTest, CrispAtScaleTwo)
     EXPECT_EQ(island->nextLine(), placement);
 }
 
+// The panel's pixels once two screenshots in a row agree on them and they look as told.
+QImage settledPanel(const Looks& looks)
+{
+    QImage last, panel;
+    const bool settled = eventually([&] {
+        const QImage shot = Sway::screenshot("HEADLESS-1");
+        panel = shot.copy(centreX - 190, 0, 380, 152).convertToFormat(QImage::Format_RGB32);
+        const bool same = panel == last && looks(shot);
+        last = panel;
+        return same;
+    });
+    EXPECT_TRUE(settled);
+    return panel;
+}
+
+// Where two pictures of one size differ by more than a level in a channel, outside `skip`:
+// nothing when they agree.
+std::string differences(const QImage& seen, const QImage& expected, const QRect& skip = {})
+{
+    const auto apart = [](QRgb a, QRgb b) {
+        return std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) }) > 1;
+    };
+    QRect where;
+    int count = 0;
+    for (int y = 0; y < seen.height(); ++y)
+        for (int x = 0; x < seen.width(); ++x)
+            if (!skip.contains(x, y) && apart(seen.pixel(x, y), expected.pixel(x, y))) {
+                where |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    if (count == 0)
+        return {};
+    return std::to_string(count) + " pixels differ within " + std::to_string(where.width()) + " x " + std::to_string(where.height()) + " at ("
+        + std::to_string(where.x()) + ", " + std::to_string(where.y()) + ")";
+}
+
+TEST_F(SwayIslandTest, OpenedAndClosedAgainItShowsWhatAWholePaintShows)
+{
+    // Each change paints only what it damages, into whichever buffer the compositor gave back,
+    // which holds an older picture: after many changes the buffers in turn must show what
+    // painting it all shows. A motion rests within a hair of its target, never twice on the
+    // same one, so the collapsed island is compared only where it does not draw (its outline
+    // and shadow reach 8 points round it); the open one against a whole paint of the same
+    // state, which closing a menu over it makes.
+    const auto below = terminal("below");
+    const auto island = startIsland();
+    const QRect collapsedIsland(190 - 84 - 8, 0, 168 + 16, 34 + 8);
+    const QImage collapsed = settledPanel(looksCollapsed);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        pointer.moveTo(centreX, 10);
+        settledPanel(looksExpanded);
+        pointer.moveTo(centreX, 600);
+        EXPECT_EQ(differences(settledPanel(looksCollapsed), collapsed, collapsedIsland), "");
+    }
+    pointer.moveTo(centreX, 10);
+    const QImage opened = settledPanel(looksExpanded);
+    pointer.click(centreX + 150, 100, VirtualPointer::right);
+    EXPECT_TRUE(eventually([] { return !looksExpanded(Sway::screenshot("HEADLESS-1")); })) << "no menu showed";
+    pointer.click(centreX - 180, 147); // beside the menu: closes it and nothing else
+    pointer.moveTo(centreX, 10); // where it was: screenshots show the pointer
+    EXPECT_EQ(differences(settledPanel(looksExpanded), opened), "");
+    pointer.moveTo(centreX, 600);
+}
+
 // Last, as it leaves a second output behind. Sway 1.7 can neither unplug nor disable a
 // headless output: outputs unplugged for real are the nested cases' below.
 TEST_F(SwayIslandTest, FollowsOutputsAddedAndChanged)

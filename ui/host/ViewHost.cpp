@@ -44,9 +44,31 @@ ViewHost::ViewHost(RootBuilder build, QSizeF canvas, Owner owner)
 void ViewHost::invalidate()
 {
     const bool wasDirty = std::exchange(dirty_, true);
-    call(owner_.needsDisplay);
+    repaintAll();
     if (!wasDirty)
         call(owner_.needsRebuild);
+}
+
+void ViewHost::motionChanged() { call(owner_.needsDisplay); }
+
+void ViewHost::repaintAll()
+{
+    repaintAll_ = true;
+    call(owner_.needsDisplay);
+}
+
+QRect ViewHost::paintedArea() const
+{
+    const LayoutNode& root = tree_->root();
+    return root.view->paintBounds(root).toAlignedRect() & QRect(QPoint(0, 0), canvas_.toSize());
+}
+
+QRegion ViewHost::damage()
+{
+    rebuildIfNeeded();
+    if (repaintAll_)
+        return QRect(QPoint(0, 0), canvas_.toSize());
+    return QRegion(painted_).united(paintedArea());
 }
 
 void ViewHost::setCanvas(QSizeF canvas)
@@ -101,6 +123,8 @@ void ViewHost::paintOver(QPainter& painter)
     rebuildIfNeeded();
     tree_->paint(painter, heldButton());
     caches_.endFrame();
+    painted_ = paintedArea();
+    repaintAll_ = false;
 }
 
 QRegion ViewHost::pointerSensitivePixels(double pixelsPerPoint)
@@ -167,7 +191,7 @@ void ViewHost::pointerMoved(std::optional<QPointF> at)
     pointer_ = at;
     updateHover();
     if (heldButton() != held)
-        call(owner_.needsDisplay);
+        repaintAll();
 }
 
 void ViewHost::primaryPressed(QPointF at)
@@ -176,7 +200,7 @@ void ViewHost::primaryPressed(QPointF at)
     pointer_ = at;
     pressedTap_ = tapHandlerAt(at);
     if (pressedTap_)
-        call(owner_.needsDisplay);
+        repaintAll();
 }
 
 void ViewHost::primaryReleased(QPointF at)
@@ -185,7 +209,7 @@ void ViewHost::primaryReleased(QPointF at)
     const auto pressed = std::exchange(pressedTap_, std::nullopt);
     if (!pressed)
         return;
-    call(owner_.needsDisplay);
+    repaintAll();
     if (tapHandlerAt(at) != pressed)
         return;
     const LayoutNode* node = tree_->find(*pressed);

@@ -42,11 +42,18 @@ public:
     // The model is about to change: only marks the tree out of date. The model does not hold
     // its new values yet, so nothing is read here.
     void invalidate();
+    // Only values the tree reads as it paints (a motion) are about to change: the tree is
+    // kept, and only where it drew before and where it draws now is painted again.
+    void motionChanged();
+    // What to paint again since the last paint, in canvas coordinates: all of the canvas after
+    // a change of the tree, else where the tree drew then and where it draws now.
+    QRegion damage();
     void setCanvas(QSizeF canvas);
     QSizeF canvas() const { return canvas_; }
     void rebuildIfNeeded();
 
-    // Paints the tree over a transparent canvas and ends the caches' frame.
+    // Paints the tree over a transparent canvas (within the painter's clip, which may be the
+    // damage) and ends the caches' frame.
     void paint(QPainter& painter);
     // The same over what the painter already holds, for a layer above another host's picture
     // (a menu drawn over the island): the parts the tree leaves clear keep what was beneath.
@@ -80,6 +87,10 @@ private:
     std::optional<std::uint64_t> tapHandlerAt(QPointF point) const;
     // The button drawn held down: the one pressed, while the pointer is still over it.
     std::optional<std::uint64_t> heldButton() const;
+    // Marks everything for painting again and asks for it.
+    void repaintAll();
+    // Where the tree draws now, rounded outwards to whole points.
+    QRect paintedArea() const;
 
     RootBuilder build_;
     QSizeF canvas_;
@@ -87,6 +98,8 @@ private:
     RenderCaches caches_;
     std::unique_ptr<ViewTree> tree_;
     bool dirty_ = true;
+    bool repaintAll_ = true;
+    QRect painted_; // where the last paint drew
     QRegion region_;
     std::optional<AccessibleSnapshot> snapshot_;
     std::function<void()> rebuilt_;

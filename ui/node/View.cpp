@@ -21,6 +21,7 @@
 #include "ui/paint/Opacity.h"
 #include "ui/layout/Overlay.h"
 #include "ui/layout/Padding.h"
+#include "ui/paint/RetainedLayer.h"
 #include "ui/paint/ScaleEffect.h"
 #include "ui/paint/Shadow.h"
 #include "ui/paint/Shape.h"
@@ -67,9 +68,23 @@ View View::background(View content, Alignment alignment) const
     return make<Overlay>(*this, std::move(content), alignment, Overlay::Layer::behind);
 }
 
-View View::opacity(double value) const { return make<Opacity>(*this, value); }
+View View::opacity(double value) const
+{
+    return opacity([value] { return value; });
+}
 
-View View::scaleEffect(double x, double y, UnitPoint anchor) const { return make<ScaleEffect>(*this, x, y, anchor); }
+View View::opacity(std::function<double()> value) const { return make<Opacity>(*this, std::move(value)); }
+
+View View::scaleEffect(double x, double y, UnitPoint anchor) const
+{
+    return scaleEffect([scale = QSizeF(x, y)] { return scale; }, anchor);
+}
+
+View View::scaleEffect(std::function<QSizeF()> scale, UnitPoint anchor) const { return make<ScaleEffect>(*this, std::move(scale), anchor); }
+
+View View::retained() const { return make<RetainedLayer>(*this); }
+
+View View::retainedAcrossScales() const { return make<RetainedLayer>(*this, true); }
 
 View View::shadow(QColor color, double radius, double x, double y) const
 {

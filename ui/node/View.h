@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -52,8 +53,19 @@ public:
 
     // Drawing.
     View opacity(double value) const;
+    // The same with the value read at each paint: a tree kept while it fades.
+    View opacity(std::function<double()> value) const;
     // Scales the drawing about the anchor at render time; layout and frames are unchanged.
     View scaleEffect(double x, double y, UnitPoint anchor = UnitPoint::center) const;
+    // The same with the factors read at each paint: a tree kept while it moves.
+    View scaleEffect(std::function<QSizeF()> scale, UnitPoint anchor = UnitPoint::center) const;
+    // Drawn once into a picture at the device's pixels and composited from it at every paint
+    // (scaled, moved, faded) until the tree or the device pixel ratio changes: for content
+    // that stays the same while it moves.
+    View retained() const;
+    // The same for content the tree scales as it moves: drawn at the size class of the scale
+    // and resampled only by what is left, so thin lines survive shrinking.
+    View retainedAcrossScales() const;
     // A blurred copy of the drawing in the colour, offset, drawn behind it.
     View shadow(QColor color, double radius, double x = 0, double y = 0) const;
     // Shows only what is drawn inside the shape fitted to the view's frame, antialiased.

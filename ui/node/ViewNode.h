@@ -20,8 +20,8 @@ class View;
 // The views under a point that take pointer input there, innermost first.
 using HitPath = std::vector<const LayoutNode*>;
 
-// One kind of view. A tree of them is built anew from the model on every change and never
-// modified; layout results live in LayoutNode, and whatever is worth keeping between frames
+// One kind of view. A tree of them is built anew from the model when what it shows changes
+// and never modified (a motion's values are read as it paints); layout results live in LayoutNode, and whatever is worth keeping between frames
 // in the host's RenderCaches. Layout is two passes: in the measure pass a parent proposes a
 // size and the child answers with the size it chooses (sizeThatFits, asked through the
 // context so each proposal is answered once); in the place pass the parent, having chosen

@@ -67,7 +67,6 @@ void DropShadow::make(const QRectF& content, const std::function<void(QPainter&)
 {
     content_ = content;
     shadow_ = {};
-    onDevice_ = {};
     const QRectF area = style_.area(content);
     if (!std::isfinite(area.width()) || !std::isfinite(area.height()) || !std::isfinite(area.x()) || !std::isfinite(area.y()))
         return;
@@ -99,26 +98,12 @@ void DropShadow::paint(QPainter& painter, const QRectF& content, const std::func
     if (shows && (shadow_.isNull() || content != content_))
         make(content, draw);
     if (shows && !shadow_.isNull()) {
-        const QRectF area = style_.area(content);
-        const QTransform device = painter.deviceTransform();
-        const bool still = device == lastDevice_ && device.type() <= QTransform::TxScale;
-        if (!still)
-            onDevice_ = {};
-        lastDevice_ = device;
-        const QRectF pixels = device.mapRect(area);
-        if (still && onDevice_.isNull() && pixels.width() * pixels.height() <= 4e6)
-            onDevice_ = shadow_.scaled(pixels.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Always scaled as drawn, at rest as in motion: the same pixels however it came there.
         painter.save();
-        if (!onDevice_.isNull()) {
-            const double ratio = painter.device()->devicePixelRatio();
-            painter.setWorldTransform(QTransform());
-            painter.drawImage(QRectF(pixels.topLeft() / ratio, QSizeF(onDevice_.size()) / ratio), onDevice_);
-        } else {
-            painter.translate(area.topLeft());
-            painter.scale(1 / resolution_, 1 / resolution_);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QPointF(0, 0), shadow_);
-        }
+        painter.translate(style_.area(content).topLeft());
+        painter.scale(1 / resolution_, 1 / resolution_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QPointF(0, 0), shadow_);
         painter.restore();
     }
     draw(painter);

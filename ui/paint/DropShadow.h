@@ -43,10 +43,6 @@ private:
     QRectF content_; // what the kept shadow was made for
     QImage shadow_; // tinted and premultiplied, covering style_.area(content_)
     double resolution_ = 1; // of shadow_, in pixels per unit of the drawing's coordinates
-    // While the drawing stays put on the device (an island at rest), the shadow is scaled to
-    // the device's pixels once and then only copied; while it moves, it is scaled as drawn.
-    QTransform lastDevice_;
-    QImage onDevice_; // for lastDevice_, when it held for two paints in a row
 };
 
 } // namespace tovrinel::ui

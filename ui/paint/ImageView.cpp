@@ -37,7 +37,8 @@ std::optional<ImageView::Placed> ImageView::place(const PaintContext& context, c
     const QSize pixels(std::max(1, int(std::lround(target.width()))), std::max(1, int(std::lround(target.height()))));
     const QImage& scaled = context.caches->scaledImage(key_, image_, pixels);
     const double ratio = context.p().device()->devicePixelRatio();
-    return Placed { &scaled, QPointF(std::round(target.x()), std::round(target.y())) / ratio, ratio };
+    // Halves rounded up on either side of zero: the same pixels wherever the drawing is put.
+    return Placed { &scaled, QPointF(std::floor(target.x() + 0.5), std::floor(target.y() + 0.5)) / ratio, ratio };
 }
 
 void ImageView::paint(const PaintContext& context, const LayoutNode& node) const

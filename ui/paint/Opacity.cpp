@@ -1,7 +1,5 @@
 #include "ui/paint/Opacity.h"
 
-#include <algorithm>
-
 namespace tovrinel::ui {
 
 namespace {
@@ -10,27 +8,37 @@ namespace {
 constexpr double imperceptible = 0.5 / 255;
 } // namespace
 
-Opacity::Opacity(View content, double value)
+Opacity::Opacity(View content, std::function<double()> value)
     : Modifier(std::move(content))
-    , value_(value > imperceptible ? (value < 1 - imperceptible ? value : 1) : 0) // NaN draws nothing, like 0
+    , value_(std::move(value))
 {
+}
+
+double Opacity::value() const
+{
+    const double value = value_();
+    return value > imperceptible ? (value < 1 - imperceptible ? value : 1) : 0; // NaN draws nothing, like 0
 }
 
 void Opacity::paint(const PaintContext& context, const LayoutNode& node) const
 {
-    if (value_ == 0)
+    const double value = this->value();
+    if (value == 0)
         return;
-    if (value_ == 1) {
+    if (value == 1) {
         paintChildren(context, node);
         return;
     }
-    paintChildrenFaded(context, node, value_);
+    paintChildrenFaded(context, node, value);
 }
 
 void Opacity::paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const
 {
-    if (value_ > 0)
-        paintChildrenFaded(context, node, value_ * opacity);
+    const double value = this->value();
+    if (value > 0)
+        paintChildrenFaded(context, node, value * opacity);
 }
+
+QRectF Opacity::paintBounds(const LayoutNode& node) const { return value() > 0 ? Modifier::paintBounds(node) : QRectF(); }
 
 } // namespace tovrinel::ui

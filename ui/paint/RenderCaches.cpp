@@ -105,6 +105,20 @@ DropShadow& RenderCaches::shadow(const ViewNode& node, const DropShadowStyle& st
     return it->second.value->shadow;
 }
 
+const RetainedPicture& RenderCaches::retained(
+    const ViewNode& node, double ratio, QSizeF scale, std::optional<std::uint64_t> pressed, const std::function<QImage(QPoint&)>& draw)
+{
+    auto& entry = pictures_[&node];
+    RetainedPicture& picture = entry.value.picture;
+    if (!entry.value.node || picture.ratio != ratio || picture.scale != scale || picture.pressed != pressed) {
+        entry.value.node = node.shared_from_this();
+        picture = { {}, {}, ratio, scale, pressed };
+        picture.image = draw(picture.origin);
+    }
+    entry.lastUsed = frame_;
+    return picture;
+}
+
 QImage RenderCaches::takeLayer(QSize pixels)
 {
     const auto it = std::find_if(layers_.begin(), layers_.end(), [pixels](const QImage& layer) { return layer.size() == pixels; });
@@ -135,6 +149,7 @@ void RenderCaches::endFrame()
     dropUnused(images_, oldest);
     dropUnused(symbols_, oldest);
     dropUnused(shadows_, oldest);
+    dropUnused(pictures_, oldest);
     ++frame_;
 }
 

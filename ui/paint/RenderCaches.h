@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,8 +21,19 @@ namespace tovrinel::ui {
 
 class ViewNode;
 
+// A view's drawing kept as a picture at `ratio` device pixels a point, scaled by `scale`;
+// `origin` is where its top-left pixel lies, in the view's coordinates times both.
+struct RetainedPicture {
+    QImage image;
+    QPoint origin;
+    double ratio = 0;
+    QSizeF scale;
+    std::optional<std::uint64_t> pressed; // the button drawn held down in it
+};
+
 // What is expensive to make and the same from one frame to the next: shaped text, images
-// scaled to the pixels they cover, symbol outlines, blurred shadows, and offscreen layers.
+// scaled to the pixels they cover, symbol outlines, blurred shadows, the pictures of retained
+// views, and offscreen layers.
 // Owned by whatever shows trees (the host) and handed to each tree it builds. Every entry
 // is keyed by everything it depends on, so it is simply made anew when that changes; an
 // entry not used for a whole frame is dropped at the end of the next.
@@ -46,6 +58,11 @@ public:
     // cannot come back as another view's.
     DropShadow& shadow(const ViewNode& node, const DropShadowStyle& style);
 
+    // The kept picture of a retained view at the ratio and scale with that button held, drawn
+    // by `draw` (which sets the origin) when there is none yet; the view is kept alive with it.
+    const RetainedPicture& retained(const ViewNode& node, double ratio, QSizeF scale, std::optional<std::uint64_t> pressed,
+        const std::function<QImage(QPoint& origin)>& draw);
+
     // A transparent premultiplied image of the size, from those given back earlier.
     QImage takeLayer(QSize pixels);
     void giveBackLayer(QImage layer);
@@ -53,7 +70,7 @@ public:
     // Ends a frame: drops what neither this frame nor the one before used.
     void endFrame();
 
-    std::size_t entryCount() const { return texts_.size() + images_.size() + symbols_.size() + shadows_.size(); }
+    std::size_t entryCount() const { return texts_.size() + images_.size() + symbols_.size() + shadows_.size() + pictures_.size(); }
 
 private:
     template <class Value>
@@ -87,6 +104,11 @@ private:
     std::map<std::tuple<std::uint64_t, int, int>, Entry<ImageEntry>> images_;
     std::map<std::tuple<char32_t, double, double, QRgb, double, double>, Entry<QImage>> symbols_;
     std::map<const ViewNode*, Entry<std::unique_ptr<ShadowEntry>>> shadows_;
+    struct PictureEntry {
+        std::shared_ptr<const ViewNode> node;
+        RetainedPicture picture;
+    };
+    std::map<const ViewNode*, Entry<PictureEntry>> pictures_;
     std::vector<QImage> layers_;
 };
 

@@ -4,20 +4,24 @@
 
 namespace tovrinel::ui {
 
-ScaleEffect::ScaleEffect(View content, double x, double y, UnitPoint anchor)
+ScaleEffect::ScaleEffect(View content, std::function<QSizeF()> scale, UnitPoint anchor)
     : Modifier(std::move(content))
-    , x_(x)
-    , y_(y)
+    , scale_(std::move(scale))
     , anchor_(anchor)
 {
 }
 
-bool ScaleEffect::isFinite() const { return std::isfinite(x_) && std::isfinite(y_); }
+bool ScaleEffect::isFinite() const
+{
+    const QSizeF scale = scale_();
+    return std::isfinite(scale.width()) && std::isfinite(scale.height());
+}
 
 QTransform ScaleEffect::childTransform(const LayoutNode& node) const
 {
     const QPointF anchor = anchor_.in(node.frame);
-    return QTransform::fromTranslate(-anchor.x(), -anchor.y()) * QTransform::fromScale(x_, y_)
+    const QSizeF scale = scale_();
+    return QTransform::fromTranslate(-anchor.x(), -anchor.y()) * QTransform::fromScale(scale.width(), scale.height())
         * QTransform::fromTranslate(anchor.x(), anchor.y());
 }
 

@@ -3,13 +3,18 @@
 #include "ui/layout/Alignment.h"
 #include "ui/node/Modifier.h"
 
+#include <QSizeF>
+
+#include <functional>
+
 namespace tovrinel::ui {
 
 // Scales the content's drawing, and where it takes the pointer, about an anchor point of its
-// bounds. Layout never sees it: frames stay as they were.
+// bounds. Layout never sees it: frames stay as they were. The factors are read whenever they
+// are needed, so a tree kept through a motion follows it.
 class ScaleEffect : public Modifier {
 public:
-    ScaleEffect(View content, double x, double y, UnitPoint anchor);
+    ScaleEffect(View content, std::function<QSizeF()> scale, UnitPoint anchor);
 
     void paint(const PaintContext& context, const LayoutNode& node) const override;
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
@@ -21,8 +26,7 @@ private:
     // A factor that is not a number has no picture to scale to.
     bool isFinite() const;
 
-    double x_;
-    double y_;
+    std::function<QSizeF()> scale_;
     UnitPoint anchor_;
 };
 

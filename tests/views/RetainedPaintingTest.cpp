@@ -1,0 +1,229 @@
+// Kept pictures and partial repaints against painting it all: the expanded body drawn once
+// and composited (moved by whole pixels, faded, scaled), and the island moving through
+// buffers shown in turn that each repaint only what changed since they were last shown, at
+// device pixel ratios 1, 1.5 and 2.
+#include "core/ports/PlayerScripts.h"
+#include "tests/views/Island.h"
+#include "tests/views/OpenIsland.h"
+#include "ui/host/BufferedPainting.h"
+#include "ui/host/ViewHost.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+using namespace tovrinel;
+
+namespace {
+
+struct Difference {
+    int largest = 0; // in any channel of any pixel
+    double mean = 0; // over all channels of all pixels
+};
+
+Difference difference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Difference d;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            for (const int channel : { std::abs(qRed(p[column]) - qRed(q[column])), std::abs(qGreen(p[column]) - qGreen(q[column])),
+                     std::abs(qBlue(p[column]) - qBlue(q[column])), std::abs(qAlpha(p[column]) - qAlpha(q[column])) }) {
+                d.largest = std::max(d.largest, channel);
+                sum += channel;
+            }
+        }
+    }
+    d.mean = sum / (4.0 * x.width() * x.height());
+    return d;
+}
+
+constexpr std::array<double, 3> ratios { 1, 1.5, 2 };
+
+class RetainedPainting : public ::testing::TestWithParam<double> {
+protected:
+    RetainedPainting()
+    {
+        island.playing("Harvest Moon", "Neil Young", true, 600, 400);
+        island.running({ "Firefox", "Terminal", "Files" });
+        island.show(IslandTab::music);
+    }
+
+    double ratio() const { return GetParam(); }
+    QImage render(const ui::View& view) const { return ui::ViewTree(view, test::OpenIsland::canvas).render(ratio()); }
+
+    test::OpenIsland island;
+};
+
+} // namespace
+
+TEST_P(RetainedPainting, AKeptPictureMovedByWholePixelsOrFadedIsTheDrawingItself)
+{
+    // Two points are whole pixels at each ratio.
+    const ui::EdgeInsets moved { .top = 2, .leading = 2 };
+    const ui::View body = island.view.expandedBody();
+    const struct {
+        const char* name;
+        ui::View drawn, kept;
+    } cases[] = {
+        { "in place", body, body.retained() },
+        { "moved", body.padding(moved), body.retained().padding(moved) },
+        { "faded", body.opacity(0.4), body.retained().opacity(0.4) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LE(difference(render(c.kept), render(c.drawn)).largest, 1);
+    }
+}
+
+TEST_P(RetainedPainting, AKeptPictureScaledDiffersFromTheDrawingByAtMostTwoLevelsOnAverage)
+{
+    const ui::View body = island.view.expandedBody();
+    for (const auto& [x, y] : { std::pair { 0.8, 0.6 }, std::pair { 0.5, 0.9 } }) {
+        SCOPED_TRACE(std::to_string(x) + " x " + std::to_string(y));
+        const Difference d = difference(render(body.retained().scaleEffect(x, y, ui::UnitPoint::top)), render(body.scaleEffect(x, y, ui::UnitPoint::top)));
+        EXPECT_LE(d.mean, 2);
+        EXPECT_GT(d.largest, 0); // resampled, not drawn again
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, RetainedPainting, ::testing::ValuesIn(ratios));
+
+namespace {
+
+// A host of the island's view fed by the model as the panels feed theirs, painting into
+// three buffers in turn.
+class BuffersInTurn : public ::testing::TestWithParam<double> {
+protected:
+    BuffersInTurn()
+    {
+        island.model.contentWillChange.subscribe([this] { host.invalidate(); });
+        island.model.objectWillChange.subscribe([this] { host.motionChanged(); });
+        for (Buffer& buffer : buffers) {
+            buffer.image = QImage(pixels(), QImage::Format_ARGB32_Premultiplied);
+            buffer.image.fill(Qt::red); // what a buffer holds before it is first painted
+            buffer.stale = QRect(QPoint(0, 0), pixels());
+        }
+    }
+
+    QSize pixels() const { return (test::Island::canvas * GetParam()).toSize(); }
+
+    // Frames of 1/120 s, each painted into the next buffer.
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            island.model.tick(1.0 / 120);
+            const QRect damage = ui::BufferedPainting::frameDamage(host, pixels(), GetParam(), false);
+            for (Buffer& buffer : buffers)
+                buffer.stale |= damage;
+            Buffer& shown = buffers[turn++ % buffers.size()];
+            ui::BufferedPainting::paint(host, shown.image, GetParam(), shown.stale);
+            shown.stale = {};
+            last = &shown.image;
+        }
+    }
+
+    // The last buffer shown beside the whole picture of the model as it is now.
+    Difference fromWholePaint() const { return difference(*last, ui::ViewTree(island.view.body(), test::Island::canvas).render(GetParam())); }
+
+    struct Buffer {
+        QImage image;
+        QRect stale;
+    };
+    test::Island island;
+    ui::ViewHost host { [this] { return island.view.body(); }, test::Island::canvas, {} };
+    std::array<Buffer, 3> buffers;
+    std::size_t turn = 0;
+    const QImage* last = nullptr;
+};
+
+} // namespace
+
+TEST_P(BuffersInTurn, AfterEveryChangeTheBufferShownIsTheWholePicture)
+{
+    frames(3);
+    const struct {
+        const char* name;
+        bool expanded;
+        int frames;
+    } steps[] = {
+        { "opening", true, 5 },
+        { "open", true, 120 },
+        { "closing", false, 7 },
+        { "opening again", true, 4 },
+        { "closed", false, 120 },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        island.model.setExpanded(step.expanded);
+        frames(step.frames);
+        EXPECT_LE(fromWholePaint().largest, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, BuffersInTurn, ::testing::ValuesIn(ratios));
+
+TEST(KeptTree, TheMotionPaintsTheTreeBuiltWhenTheContentLastChanged)
+{
+    // Built when the island is told to open or close, and not again on any frame of the motion;
+    // every frame still shows the model's values of the moment.
+    test::Island island;
+    int builds = 0;
+    ui::ViewHost host([&] { return ++builds, island.view.body(); }, test::Island::canvas, {});
+    island.model.contentWillChange.subscribe([&] { host.invalidate(); });
+    island.model.objectWillChange.subscribe([&] { host.motionChanged(); });
+    QImage shown((test::Island::canvas * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(2);
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            island.model.tick(1.0 / 120);
+            QPainter painter(&shown);
+            host.paint(painter);
+        }
+    };
+    const int before = builds;
+    for (const bool expanded : { true, false, true }) {
+        island.model.setExpanded(expanded);
+        frames(30);
+        EXPECT_EQ(difference(shown, ui::ViewTree(island.view.body(), test::Island::canvas).render(2)).largest, 0);
+    }
+    EXPECT_EQ(builds - before, 3);
+}
+
+TEST(KeptTree, APlayingTracksTimeMovesOnInTheKeptHostAtEachRefresh)
+{
+    // The refresh while a track plays is a change of what the island shows: the host that
+    // keeps its tree through motions shows the new time, as a whole paint does.
+    test::OpenIsland island;
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "150.000|300.000|true|");
+    island.playing("Song", "Band");
+    ui::ViewHost host([&] { return island.view.body(); }, test::OpenIsland::canvas, {});
+    island.model.contentWillChange.subscribe([&] { host.invalidate(); });
+    island.model.objectWillChange.subscribe([&] { host.motionChanged(); });
+    QImage shown((test::OpenIsland::canvas * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.setDevicePixelRatio(2);
+    const auto paint = [&] {
+        QPainter painter(&shown);
+        host.paint(painter);
+    };
+    paint();
+    const QImage before = shown.copy();
+    for (const char* reply : { "151.000|300.000|true|", "152.000|300.000|true|" }) {
+        SCOPED_TRACE(reply);
+        island.platform.scripts.replyText(PlayerScripts::musicProgress, reply);
+        island.model.refreshUseful();
+        paint();
+        EXPECT_EQ(difference(shown, island.render(2)).largest, 0);
+    }
+    EXPECT_GT(difference(shown, before).largest, 0);
+}
