@@ -8,9 +8,11 @@
 #include "platform/wayland/WaylandOutput.h"
 #include "ui/host/ViewHost.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -214,6 +216,27 @@ void WaylandSurface::button(WaylandPointer::Button which, bool pressed, QPointF 
         owner_.secondaryClicked(at);
         menu_->pointerMoved(at);
     }
+}
+
+std::optional<PanelSurface::AccessibleAnchor> WaylandSurface::accessibleAnchor()
+{
+    return AccessibleAnchor {
+        .object = &accessibleObject_,
+        .window = {},
+        .origin = [this] { return canvasOrigin(); },
+        .parent = [] { return QAccessible::queryAccessibleInterface(QCoreApplication::instance()); },
+    };
+}
+
+// The layer hangs the panel from the top edge of its output, centred.
+QPointF WaylandSurface::canvasOrigin() const
+{
+    const auto outputs = connection_->outputs();
+    const auto on = std::find_if(outputs.begin(), outputs.end(), [this](const WaylandOutput* output) { return output->name() == surfaceOutput_; });
+    if (on == outputs.end())
+        return {};
+    const WaylandOutput::Geometry output = (*on)->geometry();
+    return QPoint(output.x + (output.width - panelSize().width()) / 2, output.y);
 }
 
 } // namespace tovrinel

@@ -9,6 +9,7 @@
 #include "platform/wayland/WaylandKeyboard.h"
 #include "platform/wayland/WaylandPointer.h"
 
+#include <QObject>
 #include <QRegion>
 
 #include <cstdint>
@@ -39,6 +40,8 @@ public:
     void needsDisplay() override { needsPresent(); }
     void pointerSensitiveRegionChanged() override { needsPresent(); }
     void menuChanged() override { needsPresent(); }
+    // An object of its own, with no window, under the application.
+    std::optional<AccessibleAnchor> accessibleAnchor() override;
 
 private:
     int iconPixelSize() const;
@@ -53,6 +56,7 @@ private:
     void pointerMoved(std::optional<QPointF> at);
     void button(WaylandPointer::Button which, bool pressed, QPointF at);
     QRegion inputRegion() const;
+    QPointF canvasOrigin() const;
 
     std::unique_ptr<WaylandConnection> connection_;
     // Before the ports: the model's first refresh asks for icons at the surface's scale.
@@ -73,6 +77,7 @@ private:
     bool pointerInside_ = false;
     std::uint64_t enteredAtActivationChange_ = 0;
     CoalescedCall queuedPresent_;
+    QObject accessibleObject_; // what a screen reader's tree of the panel hangs from
 };
 
 } // namespace tovrinel
