@@ -164,10 +164,11 @@ int main(int argc, char** argv)
         }
     }
     // The Wayland panel paints with Qt but shows no Qt window: Qt runs on its Wayland plugin
-    // only for the accessibility bridge that plugin has, on a connection of its own. The X11
-    // panel is an X window, which Qt, wherever WAYLAND_DISPLAY is set, would otherwise make
-    // on its Wayland plugin.
-    qputenv("QT_QPA_PLATFORM", backend.wayland ? "wayland" : "xcb");
+    // only for the accessibility bridge that plugin has, on a connection of its own, and
+    // without that plugin offscreen, with no screen reader served. The X11 panel is an X
+    // window, which Qt, wherever WAYLAND_DISPLAY is set, would otherwise make on its Wayland
+    // plugin.
+    qputenv("QT_QPA_PLATFORM", backend.wayland ? "wayland;offscreen" : "xcb");
 
     // Made while Qt starts: the answers of the X server and the bus, and what the first
     // refresh would otherwise read for the first time.
