@@ -118,6 +118,15 @@ void exitWhenQtCannotStart(QtMsgType type, const QMessageLogContext& context, co
     std::_Exit(1);
 }
 
+// Qt's Wayland plugin ends the process when its connection to the compositor breaks, after
+// this warning: the island says why first, as it does when its own connection notices.
+void sayWhyQtEnds(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The Wayland connection")))
+        WaylandSurface::sayConnectionLost();
+    qtOutput(type, context, message);
+}
+
 } // namespace tovrinel
 
 int main(int argc, char** argv)
@@ -180,7 +189,7 @@ int main(int argc, char** argv)
     char* qtArgv[] = { name, nullptr };
     tovrinel::qtOutput = qInstallMessageHandler(tovrinel::exitWhenQtCannotStart);
     QApplication app(qtArgc, qtArgv);
-    qInstallMessageHandler(tovrinel::qtOutput);
+    qInstallMessageHandler(backend.wayland ? tovrinel::sayWhyQtEnds : tovrinel::qtOutput);
     tovrinel::SideStart started = side.get();
     // Qt's own accessibility bridge would wait on a silent bus: the island's serves instead.
     tovrinel::QtAccessibilitySwitch::keepQtBridgeOffTheBus();

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -69,7 +70,7 @@ void WaylandSurface::show(const Content& content, Owner owner)
     display_.onFramesWanted = [this] { needsPresent(); };
     QObject::connect(connection_.get(), &WaylandConnection::outputsChanged, [this] { owner_.screensChanged(); });
     QObject::connect(connection_.get(), &WaylandConnection::lost, [] {
-        std::fputs("tovrinel: the connection to the Wayland compositor was lost\n", stderr);
+        sayConnectionLost();
         QCoreApplication::exit(1);
     });
     connection_->attachToEventLoop();
@@ -216,6 +217,13 @@ void WaylandSurface::button(WaylandPointer::Button which, bool pressed, QPointF 
         owner_.secondaryClicked(at);
         menu_->pointerMoved(at);
     }
+}
+
+void WaylandSurface::sayConnectionLost()
+{
+    static std::atomic_flag said;
+    if (!said.test_and_set())
+        std::fputs("tovrinel: the connection to the Wayland compositor was lost\n", stderr);
 }
 
 std::optional<PanelSurface::AccessibleAnchor> WaylandSurface::accessibleAnchor()

@@ -40,6 +40,10 @@ public:
     void needsDisplay() override { needsPresent(); }
     void pointerSensitiveRegionChanged() override { needsPresent(); }
     void menuChanged() override { needsPresent(); }
+    // Tells the user, once, that the compositor went away, whichever connection noticed first:
+    // the surface's, or Qt's own (its Wayland plugin then ends the process itself).
+    static void sayConnectionLost();
+
     // An object of its own, with no window, under the application.
     std::optional<AccessibleAnchor> accessibleAnchor() override;
 
