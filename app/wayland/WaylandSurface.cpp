@@ -2,6 +2,7 @@
 
 #include "app/PanelMenu.h"
 #include "core/model/PanelPlacement.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
 #include "platform/wayland/LayerSurface.h"
 #include "platform/wayland/ShmBufferRing.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -217,6 +219,43 @@ void WaylandSurface::button(WaylandPointer::Button which, bool pressed, QPointF 
         owner_.secondaryClicked(at);
         menu_->pointerMoved(at);
     }
+}
+
+void WaylandSurface::menuChanged()
+{
+    needsPresent();
+    // A screen reader finds the open menu as it shows, as it finds the X11 popup.
+    if (menu_->isOpen() == menuShown_)
+        return;
+    menuShown_ = menu_->isOpen();
+    if (!menuShown_) {
+        announceMenu(QAccessible::ObjectHide);
+        // On a later turn: the menu's own item, whose interface is still at work, may close it.
+        QTimer::singleShot(0, &accessibleMenuObject_, [this] {
+            if (!menuShown_)
+                menuAccessibility_.reset();
+        });
+        return;
+    }
+    if (!menuAccessibility_)
+        menuAccessibility_ = std::make_unique<ui::HostAccessibility>(menu_->host(),
+            ui::HostAccessibility::Surface {
+                .object = &accessibleMenuObject_,
+                .window = {},
+                .origin = [this] { return canvasOrigin() + menu_->frame().topLeft(); },
+                .showMenu = {},
+                .parent = [] { return QAccessible::queryAccessibleInterface(QCoreApplication::instance()); },
+                .served = QtAccessibilitySwitch::isOn,
+            });
+    announceMenu(QAccessible::ObjectShow);
+}
+
+void WaylandSurface::announceMenu(QAccessible::Event type)
+{
+    if (!QtAccessibilitySwitch::isOn())
+        return;
+    QAccessibleEvent event(&accessibleMenuObject_, type);
+    QAccessible::updateAccessibility(&event);
 }
 
 void WaylandSurface::sayConnectionLost()

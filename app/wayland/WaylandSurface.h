@@ -8,7 +8,9 @@
 #include "platform/wayland/WaylandDisplayPort.h"
 #include "platform/wayland/WaylandKeyboard.h"
 #include "platform/wayland/WaylandPointer.h"
+#include "ui/access/HostAccessibility.h"
 
+#include <QAccessible>
 #include <QObject>
 #include <QRegion>
 
@@ -39,7 +41,7 @@ public:
     void place() override;
     void needsDisplay() override { needsPresent(); }
     void pointerSensitiveRegionChanged() override { needsPresent(); }
-    void menuChanged() override { needsPresent(); }
+    void menuChanged() override;
     // Tells the user, once, that the compositor went away, whichever connection noticed first:
     // the surface's, or Qt's own (its Wayland plugin then ends the process itself).
     static void sayConnectionLost();
@@ -61,6 +63,7 @@ private:
     void button(WaylandPointer::Button which, bool pressed, QPointF at);
     QRegion inputRegion() const;
     QPointF canvasOrigin() const;
+    void announceMenu(QAccessible::Event type);
 
     std::unique_ptr<WaylandConnection> connection_;
     // Before the ports: the model's first refresh asks for icons at the surface's scale.
@@ -82,6 +85,9 @@ private:
     std::uint64_t enteredAtActivationChange_ = 0;
     CoalescedCall queuedPresent_;
     QObject accessibleObject_; // what a screen reader's tree of the panel hangs from
+    QObject accessibleMenuObject_; // and the open menu's, beside it
+    std::unique_ptr<ui::HostAccessibility> menuAccessibility_; // while the menu is open
+    bool menuShown_ = false; // to screen readers
 };
 
 } // namespace tovrinel

@@ -76,7 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(WaylandAccessibilityTest, TurnedOnWhileRunningTheLayerSurfaceOpensAndReadsItsTabsThroughItsActions)
+TEST_F(WaylandAccessibilityTest, TurnedOnWhileRunningTheLayerSurfaceOpensReadsItsTabsAndQuitsThroughItsActions)
 {
     const Launcher bus("/usr/libexec/at-spi-bus-launcher");
     Program island(Invocation { TOVRINEL_BIN_DIR "/tovrinel", {}, {} });
@@ -102,6 +102,10 @@ TEST_F(WaylandAccessibilityTest, TurnedOnWhileRunningTheLayerSurfaceOpensAndRead
 
     ASSERT_TRUE(act("panel", "Tovrinel"));
     EXPECT_TRUE(eventually([] { return !looksOpen(); })) << "the island did not close";
+
+    // Its menu, drawn on the layer surface, shows to the reader, and its item quits the island.
+    EXPECT_EQ(::system((reader + " menu 'push button' Tovrinel 'Quit Tovrinel' >/dev/null 2>&1").c_str()), 0) << "the menu's item was not there to use";
+    EXPECT_EQ(island.finish().status, 0);
 }
 
 TEST_F(WaylandAccessibilityTest, ASilentAccessibilityBusDelaysNothing)
