@@ -12,7 +12,6 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -225,28 +224,24 @@ void WaylandSurface::menuChanged()
 {
     needsPresent();
     // A screen reader finds the open menu as it shows, as it finds the X11 popup.
-    if (menu_->isOpen() == menuShown_)
+    if (menu_->isOpen() == bool(menuAccessibility_))
         return;
-    menuShown_ = menu_->isOpen();
-    if (!menuShown_) {
+    if (menuAccessibility_) {
+        // At once, while the menu's host is still there (it goes with the next menu); an
+        // item's interface that closed it touches nothing of itself after its action.
         announceMenu(QAccessible::ObjectHide);
-        // On a later turn: the menu's own item, whose interface is still at work, may close it.
-        QTimer::singleShot(0, &accessibleMenuObject_, [this] {
-            if (!menuShown_)
-                menuAccessibility_.reset();
-        });
+        menuAccessibility_.reset();
         return;
     }
-    if (!menuAccessibility_)
-        menuAccessibility_ = std::make_unique<ui::HostAccessibility>(menu_->host(),
-            ui::HostAccessibility::Surface {
-                .object = &accessibleMenuObject_,
-                .window = {},
-                .origin = [this] { return canvasOrigin() + menu_->frame().topLeft(); },
-                .showMenu = {},
-                .parent = [] { return QAccessible::queryAccessibleInterface(QCoreApplication::instance()); },
-                .served = QtAccessibilitySwitch::isOn,
-            });
+    menuAccessibility_ = std::make_unique<ui::HostAccessibility>(menu_->host(),
+        ui::HostAccessibility::Surface {
+            .object = &accessibleMenuObject_,
+            .window = {},
+            .origin = [this] { return canvasOrigin() + menu_->frame().topLeft(); },
+            .showMenu = {},
+            .parent = [] { return QAccessible::queryAccessibleInterface(QCoreApplication::instance()); },
+            .served = QtAccessibilitySwitch::isOn,
+        });
     announceMenu(QAccessible::ObjectShow);
 }
 

@@ -87,7 +87,6 @@ private:
     QObject accessibleObject_; // what a screen reader's tree of the panel hangs from
     QObject accessibleMenuObject_; // and the open menu's, beside it
     std::unique_ptr<ui::HostAccessibility> menuAccessibility_; // while the menu is open
-    bool menuShown_ = false; // to screen readers
 };
 
 } // namespace tovrinel
