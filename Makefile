@@ -63,6 +63,7 @@ test-sanitize: bootstrap
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRINEL_WERROR=ON -DTOVRINEL_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target tovrinel_tests
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=0:detect_stack_use_after_return=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -LE install
 

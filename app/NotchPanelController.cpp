@@ -90,6 +90,12 @@ void NotchPanelController::screensChanged()
 
 void NotchPanelController::openMenu(QPointF at)
 {
+    // A secondary click while the menu is open closes it, as menus do; the open menu's host
+    // and what reads it stay until then.
+    if (menu_.isOpen()) {
+        menu_.close();
+        return;
+    }
     auto items = host_.menuAt(at);
     if (items.empty())
         return;

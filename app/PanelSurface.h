@@ -64,8 +64,8 @@ public:
     virtual void menuChanged() = 0;
 
     // Where a screen reader finds the panel: the object its accessibility tree hangs from,
-    // its window, where the canvas's top leading corner is on screen, and the interface above
-    // it. None where the surface has no such object yet.
+    // its window (none for a surface that is no Qt window), where the canvas's top leading
+    // corner is on screen, and the interface above it. None where the surface has no such object yet.
     struct AccessibleAnchor {
         QObject* object = nullptr;
         std::function<QWindow*()> window;

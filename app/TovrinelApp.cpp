@@ -119,6 +119,15 @@ void exitWhenQtCannotStart(QtMsgType type, const QMessageLogContext& context, co
     std::_Exit(1);
 }
 
+// Qt's Wayland plugin ends the process when its connection to the compositor breaks, after
+// this warning: the island says why first, as it does when its own connection notices.
+void sayWhyQtEnds(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The Wayland connection")))
+        WaylandSurface::sayConnectionLost();
+    qtOutput(type, context, message);
+}
+
 } // namespace tovrinel
 
 int main(int argc, char** argv)
@@ -164,9 +173,12 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    // The Wayland panel paints with Qt but shows no Qt window. The X11 panel is an X window,
-    // which Qt, wherever WAYLAND_DISPLAY is set, would otherwise make on its Wayland plugin.
-    qputenv("QT_QPA_PLATFORM", backend.wayland ? "offscreen" : "xcb");
+    // The Wayland panel paints with Qt but shows no Qt window: Qt runs on its Wayland plugin
+    // only for the accessibility bridge that plugin has, on a connection of its own, and
+    // without that plugin offscreen, with no screen reader served. The X11 panel is an X
+    // window, which Qt, wherever WAYLAND_DISPLAY is set, would otherwise make on its Wayland
+    // plugin.
+    qputenv("QT_QPA_PLATFORM", backend.wayland ? "wayland;offscreen" : "xcb");
 
     // Made while Qt starts: the answers of the X server and the bus, and what the first
     // refresh would otherwise read for the first time.
@@ -178,7 +190,7 @@ int main(int argc, char** argv)
     char* qtArgv[] = { name, nullptr };
     tovrinel::qtOutput = qInstallMessageHandler(tovrinel::exitWhenQtCannotStart);
     QApplication app(qtArgc, qtArgv);
-    qInstallMessageHandler(tovrinel::qtOutput);
+    qInstallMessageHandler(backend.wayland ? tovrinel::sayWhyQtEnds : tovrinel::qtOutput);
     // Qt's painter splits large fills over its thread pool, a thread a core by default; the
     // island's fills are small, and one helper thread is all it keeps.
     QThreadPool::globalInstance()->setMaxThreadCount(1);

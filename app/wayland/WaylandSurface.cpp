@@ -2,6 +2,7 @@
 
 #include "app/PanelMenu.h"
 #include "core/model/PanelPlacement.h"
+#include "platform/a11y/QtAccessibilitySwitch.h"
 #include "platform/wayland/LayerSurface.h"
 #include "platform/wayland/ShmBufferRing.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -9,9 +10,12 @@
 #include "ui/host/BufferedPainting.h"
 #include "ui/host/ViewHost.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -73,7 +77,7 @@ void WaylandSurface::show(const Content& content, Owner owner)
     display_.onFramesWanted = [this] { needsPresent(); };
     QObject::connect(connection_.get(), &WaylandConnection::outputsChanged, [this] { owner_.screensChanged(); });
     QObject::connect(connection_.get(), &WaylandConnection::lost, [] {
-        std::fputs("tovrinel: the connection to the Wayland compositor was lost\n", stderr);
+        sayConnectionLost();
         QCoreApplication::exit(1);
     });
     connection_->attachToEventLoop();
@@ -231,6 +235,67 @@ void WaylandSurface::button(WaylandPointer::Button which, bool pressed, QPointF 
         owner_.secondaryClicked(at);
         menu_->pointerMoved(at);
     }
+}
+
+void WaylandSurface::menuChanged()
+{
+    needsPresent();
+    // A screen reader finds the open menu as it shows, as it finds the X11 popup.
+    if (menu_->isOpen() == bool(menuAccessibility_))
+        return;
+    if (menuAccessibility_) {
+        // At once, while the menu's host is still there (it goes with the next menu); an
+        // item's interface that closed it touches nothing of itself after its action.
+        announceMenu(QAccessible::ObjectHide);
+        menuAccessibility_.reset();
+        return;
+    }
+    menuAccessibility_ = std::make_unique<ui::HostAccessibility>(menu_->host(),
+        ui::HostAccessibility::Surface {
+            .object = &accessibleMenuObject_,
+            .window = {},
+            .origin = [this] { return canvasOrigin() + menu_->frame().topLeft(); },
+            .showMenu = {},
+            .parent = [] { return QAccessible::queryAccessibleInterface(QCoreApplication::instance()); },
+            .served = QtAccessibilitySwitch::isOn,
+        });
+    announceMenu(QAccessible::ObjectShow);
+}
+
+void WaylandSurface::announceMenu(QAccessible::Event type)
+{
+    if (!QtAccessibilitySwitch::isOn())
+        return;
+    QAccessibleEvent event(&accessibleMenuObject_, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+void WaylandSurface::sayConnectionLost()
+{
+    static std::atomic_flag said;
+    if (!said.test_and_set())
+        std::fputs("tovrinel: the connection to the Wayland compositor was lost\n", stderr);
+}
+
+std::optional<PanelSurface::AccessibleAnchor> WaylandSurface::accessibleAnchor()
+{
+    return AccessibleAnchor {
+        .object = &accessibleObject_,
+        .window = {},
+        .origin = [this] { return canvasOrigin(); },
+        .parent = [] { return QAccessible::queryAccessibleInterface(QCoreApplication::instance()); },
+    };
+}
+
+// The layer hangs the panel from the top edge of its output, centred.
+QPointF WaylandSurface::canvasOrigin() const
+{
+    const auto outputs = connection_->outputs();
+    const auto on = std::find_if(outputs.begin(), outputs.end(), [this](const WaylandOutput* output) { return output->name() == surfaceOutput_; });
+    if (on == outputs.end())
+        return {};
+    const WaylandOutput::Geometry output = (*on)->geometry();
+    return QPoint(output.x + (output.width - panelSize().width()) / 2, output.y);
 }
 
 } // namespace tovrinel

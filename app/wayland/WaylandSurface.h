@@ -8,7 +8,10 @@
 #include "platform/wayland/WaylandDisplayPort.h"
 #include "platform/wayland/WaylandKeyboard.h"
 #include "platform/wayland/WaylandPointer.h"
+#include "ui/access/HostAccessibility.h"
 
+#include <QAccessible>
+#include <QObject>
 #include <QRegion>
 
 #include <cstdint>
@@ -40,6 +43,12 @@ public:
     void needsDisplay() override { needsPresent(); }
     void pointerSensitiveRegionChanged() override { needsPresent(); }
     void menuChanged() override;
+    // Tells the user, once, that the compositor went away, whichever connection noticed first:
+    // the surface's, or Qt's own (its Wayland plugin then ends the process itself).
+    static void sayConnectionLost();
+
+    // An object of its own, with no window, under the application.
+    std::optional<AccessibleAnchor> accessibleAnchor() override;
 
 private:
     int iconPixelSize() const;
@@ -54,6 +63,8 @@ private:
     void pointerMoved(std::optional<QPointF> at);
     void button(WaylandPointer::Button which, bool pressed, QPointF at);
     QRegion inputRegion() const;
+    QPointF canvasOrigin() const;
+    void announceMenu(QAccessible::Event type);
 
     std::unique_ptr<WaylandConnection> connection_;
     // Before the ports: the model's first refresh asks for icons at the surface's scale.
@@ -75,6 +86,9 @@ private:
     bool pointerInside_ = false;
     std::uint64_t enteredAtActivationChange_ = 0;
     CoalescedCall queuedPresent_;
+    QObject accessibleObject_; // what a screen reader's tree of the panel hangs from
+    QObject accessibleMenuObject_; // and the open menu's, beside it
+    std::unique_ptr<ui::HostAccessibility> menuAccessibility_; // while the menu is open
 };
 
 } // namespace tovrinel

@@ -13,7 +13,8 @@ void keepQtBridgeOffTheBus();
 
 // The desktop wants assistive technology served: a bridge of Qt's AT-SPI implementation is
 // made for the island, which connects to the accessibility bus and registers the island
-// there. Once on, it stays on.
+// there. Once on, it stays on. Only where the platform has a bridge of its own (xcb and
+// wayland), whose table of role names Qt's bridges read.
 void turnOn();
 bool isOn();
 

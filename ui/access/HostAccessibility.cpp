@@ -1,13 +1,16 @@
 #include "ui/access/HostAccessibility.h"
 
+#include "ui/access/ApplicationInterface.h"
 #include "ui/access/ElementInterface.h"
 #include "ui/access/SurfaceInterface.h"
 #include "ui/host/ViewHost.h"
 
 #include <QAccessibleActionInterface>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tovrinel::ui {
 
@@ -21,6 +24,8 @@ std::vector<HostAccessibility*>& hosts()
 
 QAccessibleInterface* surfaceFactory(const QString&, QObject* object)
 {
+    if (object && object == QCoreApplication::instance())
+        return HostAccessibility::windowless().empty() ? nullptr : new ApplicationInterface;
     HostAccessibility* access = HostAccessibility::forObject(object);
     return access ? new SurfaceInterface(*access) : nullptr;
 }
@@ -38,6 +43,12 @@ HostAccessibility::HostAccessibility(ViewHost& host, Surface surface)
     // dropped, the next question goes to the factory.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(surface_.object); made && !dynamic_cast<SurfaceInterface*>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    // The same for the application's, where the surface hangs from it.
+    if (!surface_.window) {
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+        if (application && !dynamic_cast<ApplicationInterface*>(application))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(application));
+    }
 }
 
 HostAccessibility::~HostAccessibility()
@@ -61,6 +72,13 @@ HostAccessibility* HostAccessibility::forObject(QObject* object)
             return access;
     }
     return nullptr;
+}
+
+std::vector<HostAccessibility*> HostAccessibility::windowless()
+{
+    std::vector<HostAccessibility*> found;
+    std::copy_if(hosts().begin(), hosts().end(), std::back_inserter(found), [](const HostAccessibility* access) { return !access->surface_.window; });
+    return found;
 }
 
 const AccessibleSnapshot& HostAccessibility::snapshot() const { return host_.accessibleSnapshot(); }

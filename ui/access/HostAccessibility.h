@@ -27,6 +27,7 @@ public:
     struct Surface {
         // The object the surface's interface stands for: its widget, or the application.
         QObject* object = nullptr;
+        // Its window; none for a surface that is no Qt window, which hangs from the application.
         std::function<QWindow*()> window;
         // Where the canvas's top leading corner is on the screen.
         std::function<QPointF()> origin;
@@ -45,6 +46,8 @@ public:
 
     // The one for an object given to a surface, if any: Qt's factory asks.
     static HostAccessibility* forObject(QObject* object);
+    // The ones whose surface has no window, which the application's interface lists.
+    static std::vector<HostAccessibility*> windowless();
 
     const Surface& surface() const { return surface_; }
     const AccessibleSnapshot& snapshot() const;
