@@ -142,13 +142,6 @@ void WaylandSurface::needsPresent()
         queuedPresent_.request();
 }
 
-void WaylandSurface::menuChanged()
-{
-    // The menu is drawn over the whole picture, and leaves all of it when it closes.
-    repaintAll_ = true;
-    needsPresent();
-}
-
 void WaylandSurface::frame(std::uint32_t milliseconds)
 {
     display_.frame(milliseconds); // the model steps its springs, which may mark the tree dirty
@@ -239,6 +232,8 @@ void WaylandSurface::button(WaylandPointer::Button which, bool pressed, QPointF 
 
 void WaylandSurface::menuChanged()
 {
+    // The menu is drawn over the whole picture, and leaves all of it when it closes.
+    repaintAll_ = true;
     needsPresent();
     // A screen reader finds the open menu as it shows, as it finds the X11 popup.
     if (menu_->isOpen() == bool(menuAccessibility_))
