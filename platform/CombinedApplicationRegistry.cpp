@@ -26,4 +26,13 @@ RunningApplicationPtr CombinedApplicationRegistry::runningApplication(std::int32
     return nullptr;
 }
 
+ImagePtr CombinedApplicationRegistry::desktopEntryIcon(std::string_view desktopEntry, double points)
+{
+    for (ApplicationRegistry& registry : registries_) {
+        if (auto icon = registry.desktopEntryIcon(desktopEntry, points))
+            return icon;
+    }
+    return nullptr;
+}
+
 } // namespace tovrinel

@@ -15,6 +15,7 @@ public:
 
     std::vector<RunningApplicationPtr> runningApplications() override;
     RunningApplicationPtr runningApplication(std::int32_t processIdentifier) override;
+    ImagePtr desktopEntryIcon(std::string_view desktopEntry, double points) override;
 
 private:
     std::vector<std::reference_wrapper<ApplicationRegistry>> registries_;

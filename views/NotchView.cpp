@@ -310,12 +310,25 @@ View NotchView::progressRow(const MediaProgress& progress) const
         return ui::text(qt(DisplayTexts::trackTime(seconds))).frame(progressTimeWidth, progressRowHeight, alignment);
     };
     // A click on the name moves to the next player, when several run.
-    const View name = ui::button(ui::text(qt(model_.media().playerName)).frame(playerNameWidth, progressRowHeight, Alignment::leading).contentShape(Shape::rectangle()),
+    const View name = ui::button(playerLabel().frame(playerNameWidth, progressRowHeight, Alignment::leading).contentShape(Shape::rectangle()),
         [model = &model_] { model->nextPlayer(); });
     return ui::hstack(VerticalAlignment::center, progressSpacing, { name, time(progress.elapsed, Alignment::trailing), bar, time(progress.length, Alignment::trailing) })
         .font(Font::system(10))
         .foregroundStyle(grey(0.55))
         .lineLimit(1);
+}
+
+View NotchView::playerLabel() const
+{
+    const MediaSnapshot& media = model_.media();
+    const View name = ui::text(qt(media.playerName));
+    const QImage icon = toQImage(media.playerIcon);
+    if (icon.isNull())
+        return name;
+    // The name gets what the icon leaves of the slot.
+    return ui::hstack(VerticalAlignment::center, playerIconSpacing,
+        { ui::image(icon, imageKey(media.playerIcon), ui::ContentMode::stretch).frame(playerIconSize, playerIconSize),
+            name.frame(ui::FrameBounds { .maxWidth = playerNameWidth - playerIconSize - playerIconSpacing }, Alignment::leading) });
 }
 
 View NotchView::artworkTile() const

@@ -53,6 +53,9 @@ public:
     static constexpr double progressGap = 8;
     static constexpr double progressRowHeight = 14;
     static constexpr double playerNameWidth = 80;
+    // The player's desktop icon at the name's leading end, when it has one.
+    static constexpr double playerIconSize = 12;
+    static constexpr double playerIconSpacing = 3;
     static constexpr double progressTimeWidth = 40;
     static constexpr double progressSpacing = 6;
     static constexpr double progressBarWidth = canvasWidth - 24 - playerNameWidth - 3 * progressSpacing - 2 * progressTimeWidth;
@@ -67,6 +70,7 @@ private:
     ui::View musicTab() const;
     ui::View artworkTile() const;
     ui::View progressRow(const MediaProgress& progress) const;
+    ui::View playerLabel() const;
     ui::View controlButton(const QString& symbol, const QString& name, std::function<void()> action) const;
     ui::View systemTab() const;
     ui::View metricCard(const QString& title, const QString& value, const QString& symbol) const;

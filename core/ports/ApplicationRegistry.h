@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovrinel {
@@ -45,6 +46,9 @@ public:
     virtual std::vector<RunningApplicationPtr> runningApplications() = 0;
     // The entry of that process, or nothing when no such process runs any more.
     virtual RunningApplicationPtr runningApplication(std::int32_t processIdentifier) = 0;
+    // The icon of the desktop entry with that id, to be drawn `points` wide, or nothing: none
+    // found, or not ready yet (a registry that prepares icons away from the caller tells when).
+    virtual ImagePtr desktopEntryIcon(std::string_view, double) { return nullptr; }
 };
 
 } // namespace tovrinel

@@ -78,6 +78,9 @@ inline constexpr std::string_view spotifySetVolume = "tell application \"Spotify
 // The name of the player the Music app's role shows ("mpv"); empty when it tells none.
 inline constexpr std::string_view musicPlayerName = "tell application \"Music\" to return name";
 inline constexpr std::string_view spotifyPlayerName = "tell application \"Spotify\" to return name";
+// The id of that player's desktop entry ("mpv" for mpv.desktop); empty when it tells none.
+inline constexpr std::string_view musicPlayerEntry = "tell application \"Music\" to return desktop entry";
+inline constexpr std::string_view spotifyPlayerEntry = "tell application \"Spotify\" to return desktop entry";
 // The role goes to the next of its players, in their order, for as long as that one runs.
 inline constexpr std::string_view musicNextPlayer = "tell application \"Music\" to choose next player";
 

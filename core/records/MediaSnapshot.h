@@ -25,6 +25,8 @@ struct MediaSnapshot {
     std::optional<MediaProgress> progress;
     // The player's own name for itself; empty when it tells none.
     std::string playerName;
+    // Its desktop entry's icon; null when none is found (or it is not ready yet).
+    ImagePtr playerIcon;
     // From 0 to 100; absent when the player has none.
     std::optional<double> volume;
 };

@@ -19,13 +19,13 @@ MediaService::MediaService(ApplicationRegistry& registry, ScriptRunner& scripts,
 MediaSnapshot MediaService::snapshot()
 {
     if (isMusicRunning()) {
-        if (auto media = status({ PlayerScripts::musicStatus, PlayerScripts::musicProgress, PlayerScripts::musicVolume, PlayerScripts::musicPlayerName })) {
+        if (auto media = status({ PlayerScripts::musicStatus, PlayerScripts::musicProgress, PlayerScripts::musicVolume, PlayerScripts::musicPlayerName, PlayerScripts::musicPlayerEntry })) {
             media->artwork = fetchMusicArtwork();
             return *media;
         }
     }
     if (isSpotifyRunning()) {
-        if (auto media = status({ PlayerScripts::spotifyStatus, PlayerScripts::spotifyProgress, PlayerScripts::spotifyVolume, PlayerScripts::spotifyPlayerName }))
+        if (auto media = status({ PlayerScripts::spotifyStatus, PlayerScripts::spotifyProgress, PlayerScripts::spotifyVolume, PlayerScripts::spotifyPlayerName, PlayerScripts::spotifyPlayerEntry }))
             return *media;
     }
     return {};
@@ -38,6 +38,7 @@ std::optional<MediaSnapshot> MediaService::status(const StatusScripts& scripts)
         media->progress = parseProgress(run(scripts.progress));
         media->volume = parseVolume(run(scripts.volume));
         media->playerName = OutsideText::cut(run(scripts.name).value_or(std::string()));
+        media->playerIcon = registry_.desktopEntryIcon(run(scripts.entry).value_or(std::string()), playerIconSize);
     }
     return media;
 }

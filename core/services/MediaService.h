@@ -43,6 +43,8 @@ public:
 
     static constexpr std::string_view musicBundleIdentifier = "com.apple.Music";
     static constexpr std::string_view spotifyBundleIdentifier = "com.spotify.client";
+    // The player's icon beside its name, in points.
+    static constexpr double playerIconSize = 12;
 
 private:
     bool isRunning(std::string_view bundleIdentifier);
@@ -53,6 +55,7 @@ private:
         std::string_view progress;
         std::string_view volume;
         std::string_view name;
+        std::string_view entry;
     };
     // Tells the player's status, with its progress and volume when it tells them.
     std::optional<MediaSnapshot> status(const StatusScripts& scripts);

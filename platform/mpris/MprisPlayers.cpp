@@ -262,6 +262,9 @@ void MprisPlayers::add(const QString& busName, const QString& owner)
         const auto identity = properties ? properties->value(QStringLiteral("Identity")) : QVariant();
         if (identity.metaType() == QMetaType::fromType<QString>())
             p->identity = identity.toString();
+        const auto entry = properties ? properties->value(QStringLiteral("DesktopEntry")) : QVariant();
+        if (entry.metaType() == QMetaType::fromType<QString>())
+            p->desktopEntry = entry.toString();
         const auto canRaise = properties ? properties->value(QStringLiteral("CanRaise")) : QVariant();
         p->canRaise = canRaise.metaType() == QMetaType::fromType<bool>() && canRaise.toBool();
     });
@@ -332,6 +335,8 @@ void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap
         if (interface == rootInterface) {
             if (const auto identity = changed.value(QStringLiteral("Identity")); identity.metaType() == QMetaType::fromType<QString>())
                 player.identity = identity.toString();
+            if (const auto entry = changed.value(QStringLiteral("DesktopEntry")); entry.metaType() == QMetaType::fromType<QString>())
+                player.desktopEntry = entry.toString();
             if (const auto canRaise = changed.value(QStringLiteral("CanRaise")); canRaise.metaType() == QMetaType::fromType<bool>())
                 player.canRaise = canRaise.toBool();
             continue;
@@ -504,6 +509,12 @@ std::optional<QString> MprisPlayers::identity(const QString& busName) const
 {
     const auto* player = find(busName);
     return player ? player->identity : std::nullopt;
+}
+
+std::optional<QString> MprisPlayers::desktopEntry(const QString& busName) const
+{
+    const auto* player = find(busName);
+    return player ? player->desktopEntry : std::nullopt;
 }
 
 std::optional<std::int32_t> MprisPlayers::processIdentifier(const QString& busName) const

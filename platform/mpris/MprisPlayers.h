@@ -93,6 +93,8 @@ public:
     // About one player, by bus name.
     bool isPresent(const QString& busName) const;
     std::optional<QString> identity(const QString& busName) const;
+    // The id of its desktop entry (the file's name without ".desktop"), as it tells it.
+    std::optional<QString> desktopEntry(const QString& busName) const;
     std::optional<std::int32_t> processIdentifier(const QString& busName) const;
     bool raise(const QString& busName);
 
@@ -116,6 +118,7 @@ private:
         Reading reading = Reading::pending;
         PlayerTrack track;
         std::optional<QString> identity;
+        std::optional<QString> desktopEntry;
         bool canRaise = false;
         std::optional<std::uint64_t> positionAskedFor; // the track whose Position was asked for
         std::optional<std::int32_t> pid;

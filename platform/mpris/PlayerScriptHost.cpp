@@ -17,6 +17,7 @@ enum class Kind {
     volume,
     setVolume, // its text is followed by the volume
     playerName,
+    playerEntry,
     nextPlayer,
     follow,
     ignore,
@@ -52,6 +53,8 @@ constexpr Script scripts[] = {
     { S::spotifySetVolume, spotify, Kind::setVolume },
     { S::musicPlayerName, music, Kind::playerName },
     { S::spotifyPlayerName, spotify, Kind::playerName },
+    { S::musicPlayerEntry, music, Kind::playerEntry },
+    { S::spotifyPlayerEntry, spotify, Kind::playerEntry },
     { S::musicNextPlayer, music, Kind::nextPlayer },
     // For every player, whatever its role.
     { S::followPositions, music, Kind::follow },
@@ -99,6 +102,8 @@ std::optional<ScriptReply> PlayerScriptHost::execute(std::string_view source)
             return volume(script.role);
         case Kind::playerName:
             return playerName(script.role);
+        case Kind::playerEntry:
+            return playerEntry(script.role);
         case Kind::nextPlayer:
             players_.chooseNext(script.role);
             return ScriptReply {};
@@ -134,6 +139,14 @@ std::optional<ScriptReply> PlayerScriptHost::playerName(PlayerRole role)
     if (!name)
         return std::nullopt;
     return textReply(players_.identity(*name).value_or(QString()).toStdString());
+}
+
+std::optional<ScriptReply> PlayerScriptHost::playerEntry(PlayerRole role)
+{
+    const auto name = players_.player(role);
+    if (!name)
+        return std::nullopt;
+    return textReply(players_.desktopEntry(*name).value_or(QString()).toStdString());
 }
 
 std::optional<ScriptReply> PlayerScriptHost::volume(PlayerRole role)

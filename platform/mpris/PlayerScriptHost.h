@@ -24,6 +24,7 @@ private:
     std::optional<ScriptReply> seek(PlayerRole role, std::string_view position);
     std::optional<ScriptReply> volume(PlayerRole role);
     std::optional<ScriptReply> playerName(PlayerRole role);
+    std::optional<ScriptReply> playerEntry(PlayerRole role);
     std::optional<ScriptReply> setVolume(PlayerRole role, std::string_view percent);
 
     MprisPlayers& players_;

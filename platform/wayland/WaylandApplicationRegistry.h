@@ -29,6 +29,8 @@ public:
 
     std::vector<RunningApplicationPtr> runningApplications() override;
     RunningApplicationPtr runningApplication(std::int32_t processIdentifier) override;
+    // The desktop's registry finds these.
+    ImagePtr desktopEntryIcon(std::string_view desktopEntry, double points) override { return desktop_.desktopEntryIcon(desktopEntry, points); }
     // Called on the main thread when a theme icon decoded on the worker thread is published.
     void onIconDecoded(std::function<void()> decoded);
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -78,9 +79,8 @@ const std::vector<std::shared_ptr<X11RunningApplication>>& X11ApplicationRegistr
 {
     if (!connection())
         return apps_;
-    if (desktop_->refreshIfChanged())
-        icons_->forget();
-    const int iconSize = iconPixelSize_ > 0 ? iconPixelSize_ : scaledIconSize();
+    refreshEntries();
+    const int iconSize = iconPixelSize();
     clients_->catchUp(iconSize);
     if (!apps_.empty() && clients_->generation() == builtFrom_)
         return apps_;
@@ -107,6 +107,29 @@ const std::vector<std::shared_ptr<X11RunningApplication>>& X11ApplicationRegistr
     for (auto& group : groups)
         apps_.push_back(std::make_shared<X11RunningApplication>(x_, clients_, desktop_, icons_, group.pid, std::move(group.windows), iconSize));
     return apps_;
+}
+
+int X11ApplicationRegistry::iconPixelSize() const
+{
+    return iconPixelSize_ > 0 ? iconPixelSize_ : scaledIconSize();
+}
+
+void X11ApplicationRegistry::refreshEntries()
+{
+    if (desktop_->refreshIfChanged())
+        icons_->forget();
+}
+
+ImagePtr X11ApplicationRegistry::desktopEntryIcon(std::string_view desktopEntry, double points)
+{
+    if (desktopEntry.empty())
+        return nullptr;
+    refreshEntries();
+    const auto entry = desktop_->find(desktopEntry, desktopEntry);
+    if (!entry || entry->icon.empty())
+        return nullptr;
+    const int pixels = std::max(1, int(std::lround(iconPixelSize() * points / drawnIconSize)));
+    return icons_->icon(entry->icon, pixels);
 }
 
 std::vector<RunningApplicationPtr> X11ApplicationRegistry::runningApplications()

@@ -42,6 +42,8 @@ public:
     std::vector<RunningApplicationPtr> runningApplications() override;
     // Nothing for 0, for a process that shows no listed window, or one that has ended.
     RunningApplicationPtr runningApplication(std::int32_t processIdentifier) override;
+    // From the entry's Icon, at the scale of the applications' icons.
+    ImagePtr desktopEntryIcon(std::string_view desktopEntry, double points) override;
 
     // Theme icons are looked up and decoded on the decoding worker thread; called on the main
     // thread when one is published, so that a refresh shows it.
@@ -55,6 +57,8 @@ public:
 private:
     X11Connection* connection();
     const std::vector<std::shared_ptr<X11RunningApplication>>& applications();
+    int iconPixelSize() const;
+    void refreshEntries();
 
     std::shared_ptr<X11Connection> x_;
     std::shared_ptr<X11ClientList> clients_;

@@ -62,7 +62,7 @@ TEST(MediaService, BothPlayingGivesTheMusicTrackWithItsArtwork)
     ASSERT_NE(media.artwork, nullptr);
     EXPECT_EQ(media.artwork->width, 30);
     EXPECT_EQ(media.artwork->height, 20);
-    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::musicStatus, Scripts::musicProgress, Scripts::musicVolume, Scripts::musicPlayerName, Scripts::musicArtwork }));
+    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::musicStatus, Scripts::musicProgress, Scripts::musicVolume, Scripts::musicPlayerName, Scripts::musicPlayerEntry, Scripts::musicArtwork }));
 }
 
 TEST(MediaService, MusicWithoutATrackHandsOverToSpotifyWithoutArtwork)
@@ -91,7 +91,7 @@ TEST(MediaService, MusicWithoutATrackHandsOverToSpotifyWithoutArtwork)
         EXPECT_EQ(media.title, "Other");
         EXPECT_FALSE(media.isPlaying);
         EXPECT_EQ(media.artwork, nullptr);
-        EXPECT_EQ(m.scripts.executed, scripts({ Scripts::musicStatus, Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName }));
+        EXPECT_EQ(m.scripts.executed, scripts({ Scripts::musicStatus, Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName, Scripts::spotifyPlayerEntry }));
         EXPECT_EQ(m.registry.listReads, 2);
     }
 }
@@ -104,7 +104,7 @@ TEST(MediaService, OnlySpotifyRunningIsAskedAlone)
     m.scripts.replyText(Scripts::spotifyStatus, "Other|Someone|playing|");
     const auto media = m.service.snapshot();
     EXPECT_EQ(media.title, "Other");
-    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName }));
+    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName, Scripts::spotifyPlayerEntry }));
 }
 
 TEST(MediaService, NoPlayerWithATrackGivesTheEmptySnapshot)
@@ -230,7 +230,7 @@ TEST(MediaService, SpotifyArtworkIsNeverFetched)
     m.scripts.replyText(Scripts::spotifyStatus, "Other|Someone|playing|");
     m.artwork("IMG 30 20");
     EXPECT_EQ(m.service.snapshot().artwork, nullptr);
-    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName }));
+    EXPECT_EQ(m.scripts.executed, scripts({ Scripts::spotifyStatus, Scripts::spotifyProgress, Scripts::spotifyVolume, Scripts::spotifyPlayerName, Scripts::spotifyPlayerEntry }));
 }
 
 TEST(MediaService, CommandsGoToMusicFirstThenSpotifyElseNowhere)

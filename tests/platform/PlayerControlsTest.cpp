@@ -5,11 +5,15 @@
 #include "core/ports/PlayerScripts.h"
 #include "core/services/MediaService.h"
 #include "core/support/StatusReply.h"
+#include "platform/CombinedApplicationRegistry.h"
+#include "platform/x11/X11ApplicationRegistry.h"
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/MprisPeers.h"
 #include "tests/platform/NowPlayingStack.h"
+#include "tests/platform/ScopedVariable.h"
 
 #include <QDBusConnection>
+#include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -260,4 +264,45 @@ TEST(PlayerControls, WithMpvAndAudaciousTheNameClickChoosesThePlayerAndTheChoice
     ASSERT_TRUE(progress);
     EXPECT_DOUBLE_EQ(progress->length, 300);
     EXPECT_NEAR(progress->elapsed, playerPosition(audacious->busName()), 1);
+}
+
+TEST(PlayerControls, MpvsNameComesWithTheIconOfItsDesktopEntry)
+{
+    qtTestApplication(); // icons are drawn with Qt Gui
+    const struct {
+        bool hasEntry; // whether the desktop has the entry mpv names, mpv.desktop
+    } cases[] = { { true }, { false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hasEntry);
+        FixtureDirectory dir;
+        dir.write("share/icons/hicolor/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+        QImage green(48, 48, QImage::Format_ARGB32);
+        green.fill(QColor(0, 255, 0));
+        ASSERT_TRUE(green.save(QString::fromStdString((dir.folder("share/icons/hicolor/48x48/apps") / "mpv.png").string())));
+        if (c.hasEntry)
+            dir.write("share/applications/mpv.desktop", "[Desktop Entry]\nType=Application\nName=mpv Media Player\nIcon=mpv\n");
+        ScopedVariable dirs("XDG_DATA_DIRS", (dir.path() / "share").c_str()), home("HOME", dir.path().c_str()), dataHome("XDG_DATA_HOME", nullptr);
+        const auto mpv = startMpv({ makeTrack(dir.path() / "one.ogg", QStringLiteral("One"), std::nullopt) });
+        NowPlayingStack stack;
+        // The island's registry: its icons for 36 points are 72 pixels, as at twice the scale.
+        X11ApplicationRegistry windows(72, { dir.folder("share/applications") });
+        CombinedApplicationRegistry registry({ windows, stack.registry });
+        MediaService media(registry, stack.host, stack.images);
+        stack.settle();
+        ASSERT_EQ(media.snapshot().playerName, "mpv");
+        ASSERT_EQ(stack.host.execute(PlayerScripts::musicPlayerEntry)->stringValue, "mpv");
+        // Decoded away from the main thread, then there at a later refresh: until a refresh
+        // leaves nothing on its way.
+        ImagePtr icon;
+        EXPECT_TRUE(processEventsUntil([&] {
+            icon = media.snapshot().playerIcon;
+            return windows.iconsDecoded();
+        }));
+        ASSERT_EQ(icon != nullptr, c.hasEntry);
+        if (!icon)
+            continue;
+        EXPECT_EQ(icon->width, 24) << "12 points at twice the scale";
+        EXPECT_EQ(icon->height, 24);
+        EXPECT_EQ(icon->pixels[12 * 24 + 12], 0xff00ff00u);
+    }
 }

@@ -93,12 +93,19 @@ public:
         return apps;
     }
     RunningApplicationPtr runningApplication(std::int32_t pid) override;
+    ImagePtr desktopEntryIcon(std::string_view desktopEntry, double points) override
+    {
+        const auto icon = entryIcons.find(desktopEntry);
+        return icon != entryIcons.end() && points > 0 ? icon->second : nullptr;
+    }
 
     std::shared_ptr<FakeApplication> add(std::int32_t pid, std::optional<std::string> name, bool active = false);
     std::shared_ptr<FakeApplication> addPlayer(std::string bundleIdentifier);
 
     std::vector<RunningApplicationPtr> apps;
     int listReads = 0;
+    // The desktop entries' icons, by entry id.
+    std::map<std::string, ImagePtr, std::less<>> entryIcons;
 };
 
 // Answers scripts from a table of replies; a script without a reply fails.

@@ -335,6 +335,52 @@ TEST(ExpandedIsland, TheProgressRowSits8UnderTheRowAcrossItsWidthAndAClickSeeks)
     }
 }
 
+TEST(ExpandedIsland, ThePlayersIconLeadsItsNameWithinTheNamesSlot)
+{
+    const char* const longName = "Some Player With A Long Name";
+    const struct {
+        const char* entry; // the desktop entry the player names
+        bool hasIcon;
+    } cases[] = {
+        { "player", true },
+        { "", false },
+        { "unknown", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        OpenIsland island;
+        island.platform.registry.entryIcons["player"] = std::make_shared<Image>(Image { 24, 24, std::vector<std::uint32_t>(24 * 24, 0xff3366ccu) });
+        island.platform.scripts.replyText(PlayerScripts::musicProgress, "30.000|300.000|true|");
+        island.platform.scripts.replyText(PlayerScripts::musicPlayerName, longName);
+        island.platform.scripts.replyText(PlayerScripts::musicPlayerEntry, c.entry);
+        island.playing("Song", "Band", true, 64, 64);
+        const auto tree = island.tree();
+        const QRectF tile = nodesOf<ui::Button>(tree->root())[4]->frame;
+        const auto name = test::textNodes(*tree, longName);
+        const auto elapsed = test::textNodes(*tree, "0:30");
+        ASSERT_EQ(name.size(), 1u);
+        ASSERT_EQ(elapsed.size(), 1u);
+        // The icons of the row: the ones no bigger than it.
+        std::vector<QRectF> icons;
+        for (const ui::LayoutNode* node : nodesOf<ui::ImageView>(tree->root()))
+            if (node->frame.height() <= NotchView::progressRowHeight)
+                icons.push_back(node->frame);
+        const QRectF text = name.front()->frame;
+        if (c.hasIcon) {
+            ASSERT_EQ(icons.size(), 1u);
+            EXPECT_EQ(icons.front().size(), QSizeF(12, 12));
+            EXPECT_NEAR(icons.front().left(), tile.left(), 1e-9) << "at the slot's leading end";
+            EXPECT_NEAR(icons.front().center().y(), elapsed.front()->frame.center().y(), 1e-9);
+            EXPECT_GE(text.left(), icons.front().right()) << "the name after it";
+        } else {
+            EXPECT_TRUE(icons.empty());
+            EXPECT_NEAR(text.left(), tile.left(), 1e-9);
+        }
+        EXPECT_LE(text.right(), tile.left() + NotchView::playerNameWidth + 1e-9) << "both within the 80-point slot";
+        EXPECT_LE(text.right(), elapsed.front()->frame.left());
+    }
+}
+
 TEST(ExpandedIsland, TheWheelOverTheMusicTabSetsTheVolumeAndTheBarShowsIt)
 {
     OpenIsland island;
