@@ -170,8 +170,8 @@ void DesktopEntryIndex::rebuild()
                 continue;
             const auto text = readSmallFile(path, largestEntry);
             if (!text) {
-                Diagnostics::report(xdgLog, "desktop entry", [&] {
-                    return QStringLiteral("desktop entry %1 not read: no regular file of at most %2 bytes that can be read").arg(Diagnostics::outside(path.native())).arg(largestEntry);
+                Diagnostics::report(xdgLog, "desktop entry", [&, &file = path] {
+                    return QStringLiteral("desktop entry %1 not read: no regular file of at most %2 bytes that can be read").arg(Diagnostics::outside(file.native())).arg(largestEntry);
                 });
                 continue;
             }
