@@ -165,13 +165,15 @@ TEST(Accessibility, ATrackChangeIsAnnouncedAndTheTransportButtonsDriveThePlayer)
     EXPECT_TRUE(shows("panel|Tovrinel|Accessible Tune by The Fixtures|")) << tree();
 
     // A screen reader listening hears the new title when the track changes.
-    std::unique_ptr<FILE, int (*)(FILE*)> listener(popen((reader + " listen-name 'Announced Song' 2>/dev/null").c_str(), "r"), pclose);
+    const std::string listenerErrors = tempDir() + "/listener-errors";
+    std::unique_ptr<FILE, int (*)(FILE*)> listener(popen((reader + " listen-name 'Announced Song' 2>" + listenerErrors + "; echo ended $? >>" + listenerErrors).c_str(), "r"), pclose);
+    const auto errors = [&] { return D::run("cat " + listenerErrors); };
     char heard[256] = {};
-    ASSERT_TRUE(std::fgets(heard, sizeof heard, listener.get()));
+    ASSERT_TRUE(std::fgets(heard, sizeof heard, listener.get())) << errors();
     ASSERT_STREQ(heard, "listening\n");
     ASSERT_TRUE(act("push button", "Next track", "Press"));
     EXPECT_TRUE(eventually([] { return playerctl("metadata title").find("Announced Song") != std::string::npos; }));
-    ASSERT_TRUE(std::fgets(heard, sizeof heard, listener.get()));
+    ASSERT_TRUE(std::fgets(heard, sizeof heard, listener.get())) << errors();
     EXPECT_STREQ(heard, "announced Announced Song\n");
 
     // Pause, play and previous, each through its button's action.
