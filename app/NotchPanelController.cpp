@@ -25,9 +25,10 @@ NotchPanelController::NotchPanelController(LinuxPorts::HeadStart start, const Su
           })
     , menu_([this] { surface_->menuChanged(); })
 {
-    // A cover decoded on the worker thread shows at once rather than at the next poll.
-    platform_.onPictureDecoded([this] { model_.refreshUseful(); });
-    surface_->onPictureDecoded([this] { model_.refreshUseful(); });
+    // A cover or icon decoded on the worker thread shows within a frame rather than at the next
+    // poll; a burst of them makes one refresh.
+    platform_.onPictureDecoded([this] { model_.refreshSoon(); });
+    surface_->onPictureDecoded([this] { model_.refreshSoon(); });
 }
 
 NotchPanelController::~NotchPanelController()

@@ -2,6 +2,7 @@
 
 #include "core/records/AppInfo.h"
 #include "core/support/ChangeSignal.h"
+#include "core/support/CoalescedCall.h"
 #include "core/model/FrameClock.h"
 #include "core/records/Geometry.h"
 #include "core/ports/IslandPorts.h"
@@ -55,6 +56,10 @@ public:
     void setExpanded(bool expanded);
     void tick(double dt);
     void refreshUseful();
+    // Something the island shows came in (a picture decoded off the main thread): a refresh
+    // within a frame, one for all that come meanwhile, so a burst updates the model at most
+    // once a frame.
+    void refreshSoon() { soonRefresh_.request(); }
     void startPolling();
     // Starts the frame clock if there was no screen for it when the model was made; does
     // nothing once it runs. The host calls it when the screens change.
@@ -90,6 +95,8 @@ public:
     static constexpr double widthSpan = 1 - idleWidthFraction;
 
     static constexpr double pollInterval = 0.8;
+    // A frame at the slowest rate the display link runs at.
+    static constexpr double refreshSoonDelay = 1.0 / 60;
     static constexpr double transportRefreshDelay = 0.2;
     static constexpr int appsLimit = 6;
     static constexpr double wheelNotch = 120;
@@ -127,6 +134,7 @@ private:
     SystemMetricsService metricsService_;
     FrameClock frameClock_;
     std::unique_ptr<RepeatingTimer> pollTimer_;
+    CoalescedCall soonRefresh_ { ports_.scheduler, [this] { refreshUseful(); }, refreshSoonDelay };
     WeakAnchor<IslandModel> anchor_ { this };
 };
 

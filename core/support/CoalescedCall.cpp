@@ -2,9 +2,10 @@
 
 namespace tovrinel {
 
-CoalescedCall::CoalescedCall(Scheduler& scheduler, std::function<void()> action)
+CoalescedCall::CoalescedCall(Scheduler& scheduler, std::function<void()> action, double delaySeconds)
     : scheduler_(scheduler)
     , action_(std::move(action))
+    , delaySeconds_(delaySeconds)
 {
 }
 
@@ -13,14 +14,18 @@ void CoalescedCall::request()
     if (pending_)
         return;
     pending_ = true;
-    scheduler_.runLater([self = anchor_.handle()] {
+    auto run = [self = anchor_.handle()] {
         if (auto* call = self.lock()) {
             // Cleared first: the action may ask again, for another turn.
             call->pending_ = false;
             if (call->action_)
                 call->action_();
         }
-    });
+    };
+    if (delaySeconds_ > 0)
+        scheduler_.runAfter(delaySeconds_, std::move(run));
+    else
+        scheduler_.runLater(std::move(run));
 }
 
 } // namespace tovrinel

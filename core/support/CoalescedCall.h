@@ -8,11 +8,12 @@
 namespace tovrinel {
 
 // An action run on a later turn of the main loop, once for all the requests made before it
-// runs: one notification that arrives as several signals makes one call. Nothing runs once
-// the object is gone.
+// runs: one notification that arrives as several signals makes one call. With a delay, it
+// runs that long after the first request, so that a burst costs at most one call a delay.
+// Nothing runs once the object is gone.
 class CoalescedCall {
 public:
-    CoalescedCall(Scheduler& scheduler, std::function<void()> action);
+    CoalescedCall(Scheduler& scheduler, std::function<void()> action, double delaySeconds = 0);
     CoalescedCall(const CoalescedCall&) = delete;
     CoalescedCall& operator=(const CoalescedCall&) = delete;
 
@@ -21,6 +22,7 @@ public:
 private:
     Scheduler& scheduler_;
     std::function<void()> action_;
+    double delaySeconds_;
     bool pending_ = false;
     WeakAnchor<CoalescedCall> anchor_ { this };
 };

@@ -50,28 +50,40 @@ X11ApplicationRegistry::X11ApplicationRegistry(int iconPixelSize, std::vector<st
 {
 }
 
-X11ApplicationRegistry::~X11ApplicationRegistry() = default;
+X11ApplicationRegistry::~X11ApplicationRegistry()
+{
+    // The entries made may keep the client list beyond this registry.
+    if (clients_)
+        clients_->setOnIconDecoded({});
+}
 
 void X11ApplicationRegistry::onIconDecoded(std::function<void()> decoded)
 {
-    icons_->setOnDecoded(std::move(decoded));
+    decoded_ = std::move(decoded);
+    icons_->setOnDecoded(decoded_);
+    if (clients_)
+        clients_->setOnIconDecoded(decoded_);
 }
 
 bool X11ApplicationRegistry::iconsDecoded() const
 {
-    return icons_->isIdle();
+    return icons_->isIdle() && (!clients_ || clients_->iconsDecoded());
 }
 
 X11Connection* X11ApplicationRegistry::connection()
 {
     // A server that went away may come back (a restarted session); try again on each call.
     if (!x_ || x_->broken()) {
+        if (clients_)
+            clients_->setOnIconDecoded({});
         clients_.reset();
         apps_.clear();
         x_ = X11Connection::open();
     }
-    if (x_ && !clients_)
+    if (x_ && !clients_) {
         clients_ = std::make_shared<X11ClientList>(x_);
+        clients_->setOnIconDecoded(decoded_);
+    }
     return x_.get();
 }
 

@@ -45,8 +45,8 @@ public:
     // From the entry's Icon, at the scale of the applications' icons.
     ImagePtr desktopEntryIcon(std::string_view desktopEntry, double points) override;
 
-    // Theme icons are looked up and decoded on the decoding worker thread; called on the main
-    // thread when one is published, so that a refresh shows it.
+    // Theme icons and windows' _NET_WM_ICONs are decoded on the decoding worker thread; called on
+    // the main thread when one is published, so that a refresh shows it.
     void onIconDecoded(std::function<void()> decoded);
     // Whether every theme icon asked for is published: for tests and one-shot readers.
     bool iconsDecoded() const;
@@ -66,6 +66,7 @@ private:
     std::vector<std::shared_ptr<X11RunningApplication>> apps_;
     std::shared_ptr<DesktopEntryIndex> desktop_;
     std::shared_ptr<ThemeIcons> icons_;
+    std::function<void()> decoded_;
     int iconPixelSize_; // 0: follow the screen's scale
 };
 

@@ -1,6 +1,5 @@
 #include "platform/x11/X11ClientList.h"
 
-#include "platform/x11/NetWmIcon.h"
 #include "platform/x11/WindowProcess.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11IconPixmapQuery.h"
@@ -78,8 +77,8 @@ void X11ClientList::takeInEvents()
         }
         case XCB_DESTROY_NOTIFY: {
             const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get());
-            if (known_.erase(destroyed->window) > 0) {
-                order_.erase(std::remove(order_.begin(), order_.end(), destroyed->window), order_.end());
+            if (known_.contains(destroyed->window)) {
+                forget(destroyed->window);
                 changed_ = true;
             }
             break;
@@ -114,8 +113,10 @@ void X11ClientList::readRoot()
             x_->selectEvents(window, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
             known[window].client.window.id = window;
         }
-        for (const auto& [window, gone] : known_)
+        for (const auto& [window, gone] : known_) {
             x_->selectEvents(window, XCB_EVENT_MASK_NO_EVENT);
+            icons_.forget(window);
+        }
         known_ = std::move(known);
         order_ = std::move(order);
     }
@@ -135,37 +136,27 @@ void X11ClientList::readClients(int iconPixelSize)
             known.netIconChanged = true;
     }
     // All questions first, then all answers: one round trip to the server for the lot (and two
-    // more for the pictures of WM_HINTS icons, when there are any to read). Icon properties,
-    // up to largestIcon each, go a batch at a time.
+    // more for the pictures of WM_HINTS icons, when there are any to read). Icon properties go
+    // after them, a batch at a time (see readIcons).
     struct Asked {
         xcb_window_t window;
         std::optional<X11WindowQuery> query;
         std::optional<xcb_get_property_cookie_t> hints;
     };
     std::vector<Asked> asked;
-    std::vector<xcb_window_t> iconsToRead;
     for (auto& [window, known] : known_) {
-        if (!known.propertiesChanged && !known.netIconChanged && !known.hintsChanged)
+        if (!known.propertiesChanged && !known.hintsChanged)
             continue;
         Asked a { window, std::nullopt, std::nullopt };
         if (known.propertiesChanged)
             a.query.emplace(*x_, window);
         if (known.hintsChanged)
             a.hints = x_->requestProperty(window, XCB_ATOM_WM_HINTS, wmHintsWords);
-        if (known.netIconChanged)
-            iconsToRead.push_back(window);
         asked.push_back(std::move(a));
-        known.propertiesChanged = known.netIconChanged = known.hintsChanged = false;
+        known.propertiesChanged = known.hintsChanged = false;
     }
-    if (asked.empty())
-        return;
-    changed_ = true;
-    const auto host = thisMachine();
-    const auto forget = [this](xcb_window_t window) {
-        // It went while we asked; the list's own event follows.
-        known_.erase(window);
-        order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
-    };
+    const auto host = asked.empty() ? std::string() : thisMachine();
+    std::vector<xcb_window_t> kept;
     for (auto& a : asked) {
         auto& known = known_[a.window];
         bool gone = false;
@@ -187,13 +178,42 @@ void X11ClientList::readClients(int iconPixelSize)
             known.hintsPictureRead = false;
         }
         if (gone)
-            forget(a.window);
+            forget(a.window); // it went while we asked; the list's own event follows
+        else
+            kept.push_back(a.window);
     }
-    for (std::size_t first = 0; first < iconsToRead.size(); first += iconsAtOnce) {
+    const auto handed = readIcons();
+    if (asked.empty() && handed.empty())
+        return;
+    changed_ = true;
+    kept.insert(kept.end(), handed.begin(), handed.end());
+    std::erase_if(kept, [this](xcb_window_t window) { return !known_.contains(window); });
+    readHintsPictures(kept);
+    for (const auto window : kept)
+        showIcon(known_[window]);
+}
+
+std::vector<xcb_window_t> X11ClientList::readIcons()
+{
+    // Up to largestIcon words each, iconsAtOnce at a time, and only as many as the worker has
+    // room for; the others wait for the next icon it publishes.
+    iconsWaitForRoom_ = false;
+    std::vector<xcb_window_t> toRead;
+    for (const auto& [window, known] : known_) {
+        if (known.netIconChanged)
+            toRead.push_back(window);
+    }
+    std::vector<xcb_window_t> handed;
+    for (std::size_t first = 0; first < toRead.size();) {
         std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> batch;
-        for (std::size_t i = first; i < std::min(first + iconsAtOnce, iconsToRead.size()); ++i) {
-            if (known_.contains(iconsToRead[i]))
-                batch.emplace_back(iconsToRead[i], x_->requestProperty(iconsToRead[i], x_->ewmh()._NET_WM_ICON, largestIcon));
+        while (first < toRead.size() && batch.size() < iconsAtOnce && icons_.hasRoom((batch.size() + 1) * largestIcon)) {
+            const auto window = toRead[first++];
+            known_[window].netIconChanged = false;
+            batch.emplace_back(window, x_->requestProperty(window, x_->ewmh()._NET_WM_ICON, largestIcon));
+        }
+        if (batch.empty()) {
+            iconsWaitForRoom_ = true;
+            break;
         }
         for (const auto& [window, cookie] : batch) {
             const auto property = x_->property(cookie);
@@ -201,21 +221,62 @@ void X11ClientList::readClients(int iconPixelSize)
                 forget(window);
                 continue;
             }
-            // Scaled once here to the drawn size: what is kept per window is small.
-            known_[window].netIcon = netWmIcon(property->values(), iconPixelSize);
+            auto& known = known_[window];
+            // Until its picture comes, the window shows what it would without one; an icon
+            // still on its way for it is superseded.
+            known.netIcon = nullptr;
+            const auto words = property->values();
+            if (words.empty() || !QCoreApplication::instance())
+                icons_.forget(window);
+            else
+                icons_.decode(window, { words.begin(), words.end() }, iconPixelSize_);
+            handed.push_back(window);
         }
     }
-    std::vector<xcb_window_t> kept;
-    for (const auto& a : asked) {
-        if (known_.contains(a.window))
-            kept.push_back(a.window);
+    return handed;
+}
+
+void X11ClientList::showIcon(Known& known)
+{
+    known.client.window.icon = known.netIcon;
+    known.client.window.hintsIcon = known.netIcon ? nullptr : known.hintsPicture;
+}
+
+void X11ClientList::forget(xcb_window_t window)
+{
+    known_.erase(window);
+    order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+    icons_.forget(window);
+}
+
+void X11ClientList::iconDecoded(xcb_window_t window, ImagePtr icon)
+{
+    if (const auto it = known_.find(window); it != known_.end()) {
+        auto& known = it->second;
+        known.netIcon = std::move(icon);
+        if (known.netIcon) {
+            // Its WM_HINTS picture is not shown beside it; read again should the icon go.
+            known.hintsPicture = nullptr;
+            known.hintsPictureRead = false;
+        }
+        showIcon(known);
+        ++generation_;
     }
-    readHintsPictures(kept);
-    for (const auto window : kept) {
-        auto& known = known_[window];
-        known.client.window.icon = known.netIcon;
-        known.client.window.hintsIcon = known.netIcon ? nullptr : known.hintsPicture;
+    if (onIconDecoded_)
+        onIconDecoded_();
+}
+
+void X11ClientList::readIconsThatWaited()
+{
+    if (!iconsWaitForRoom_)
+        return;
+    const auto handed = readIcons();
+    readHintsPictures(handed);
+    for (const auto window : handed) {
+        if (const auto it = known_.find(window); it != known_.end())
+            showIcon(it->second);
     }
+    ++generation_;
 }
 
 void X11ClientList::readHintsPictures(const std::vector<xcb_window_t>& windows)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/x11/NetWmIconWorker.h"
 #include "platform/x11/WmHintsIcon.h"
 #include "platform/x11/X11ClientWindow.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,6 +25,11 @@ class X11Connection;
 // that arrived and reads again only what they say changed, so that when nothing changed it
 // makes no round trip to the server at all. A window that went away between its event and its
 // reading is simply gone; a window manager that restarts rewrites the list, which is read again.
+//
+// A _NET_WM_ICON is decoded on the decoding worker thread (see NetWmIconWorker): until its
+// picture is published the window shows what it would without one, and the publication
+// changes the picture. Without a Qt application there is no thread to publish on, and so no
+// _NET_WM_ICON.
 class X11ClientList {
 public:
     X11ClientList(std::shared_ptr<X11Connection> x);
@@ -41,6 +48,10 @@ public:
     void catchUp(int iconPixelSize);
     // Changes whenever the picture changed.
     std::uint64_t generation() const { return generation_; }
+    // Called on the main thread when a window's decoded icon changed the picture.
+    void setOnIconDecoded(std::function<void()> decoded) { onIconDecoded_ = std::move(decoded); }
+    // Whether every icon read is decoded and published: for tests and one-shot readers.
+    bool iconsDecoded() const { return icons_.isIdle() && !iconsWaitForRoom_; }
 
     // In the order of the window manager's list.
     std::vector<Client> clients() const;
@@ -54,7 +65,7 @@ private:
         bool propertiesChanged = true;
         bool netIconChanged = true;
         bool hintsChanged = true;
-        ImagePtr netIcon;        // of _NET_WM_ICON, which comes first
+        ImagePtr netIcon;        // of _NET_WM_ICON, which comes first; null while it decodes
         WmHintsIcon hintsIcon;   // of WM_HINTS, read only while there is no _NET_WM_ICON
         ImagePtr hintsPicture;
         bool hintsPictureRead = false; // hintsPicture is the picture of hintsIcon
@@ -62,7 +73,14 @@ private:
     void takeInEvents();
     void readRoot();
     void readClients(int iconPixelSize);
+    // Hands the icons to be read to the worker, as far as it has room; the windows handed.
+    std::vector<xcb_window_t> readIcons();
     void readHintsPictures(const std::vector<xcb_window_t>& windows);
+    // The window's icon or, without one, its WM_HINTS picture, into its client record.
+    void showIcon(Known& known);
+    void forget(xcb_window_t window);
+    void iconDecoded(xcb_window_t window, ImagePtr icon);
+    void readIconsThatWaited();
 
     std::shared_ptr<X11Connection> x_;
     std::unique_ptr<QSocketNotifier> readable_;
@@ -74,6 +92,9 @@ private:
     bool changed_ = true;
     std::uint64_t generation_ = 0;
     int iconPixelSize_ = 0;
+    NetWmIconWorker icons_ { [this](xcb_window_t window, ImagePtr icon) { iconDecoded(window, std::move(icon)); }, [this] { readIconsThatWaited(); } };
+    bool iconsWaitForRoom_ = false; // some icons are still to be read once the worker has room
+    std::function<void()> onIconDecoded_;
 };
 
 } // namespace tovrinel

@@ -14,7 +14,7 @@ struct X11ClientWindow {
     std::string instance;     // of WM_CLASS, as valid UTF-8; empty when unset
     std::string windowClass;  // of WM_CLASS, as valid UTF-8; empty when unset
     bool shownInTaskbar = false; // type normal (or none) and not kept off the taskbar
-    ImagePtr icon;            // its _NET_WM_ICON nearest the drawn size; null when it has none
+    ImagePtr icon;            // its _NET_WM_ICON nearest the drawn size; null when it has none, or while it decodes
     ImagePtr hintsIcon;       // without one, the picture of its WM_HINTS icon pixmap, or null
 };
 

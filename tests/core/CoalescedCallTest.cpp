@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using tovrinel::CoalescedCall;
 using tovrinel::test::VirtualScheduler;
@@ -48,4 +49,33 @@ TEST(CoalescedCall, NothingRunsOnceItIsGone)
     call.reset();
     scheduler.runPending();
     EXPECT_EQ(calls, 0);
+}
+
+TEST(CoalescedCall, WithADelayABurstMakesOneCallADelayAfterItsFirstRequest)
+{
+    constexpr double delay = 0.01;
+    const struct {
+        const char* what;
+        std::vector<double> requests; // virtual times
+        std::vector<double> calls;
+    } cases[] = {
+        { "a hundred at once", std::vector<double>(100, 0.0), { 0.01 } },
+        { "one every 4 ms", { 0, 0.004, 0.008, 0.012, 0.016, 0.020, 0.024 }, { 0.01, 0.022, 0.034 } },
+        { "apart", { 0, 0.05 }, { 0.01, 0.06 } },
+        { "none", {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualScheduler scheduler;
+        std::vector<double> calls;
+        CoalescedCall call(scheduler, [&] { calls.push_back(scheduler.now()); }, delay);
+        for (const double at : c.requests) {
+            scheduler.advance(at - scheduler.now());
+            call.request();
+        }
+        scheduler.advance(1);
+        ASSERT_EQ(calls.size(), c.calls.size());
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            EXPECT_NEAR(calls[i], c.calls[i], 1e-9);
+    }
 }

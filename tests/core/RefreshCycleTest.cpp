@@ -162,3 +162,40 @@ TEST(RefreshCycle, TheSecondReadingShowsTheProcessorLoad)
     island.model->refreshUseful();
     EXPECT_EQ(island.model->cpuText(), "CPU  50%");
 }
+
+TEST(RefreshCycle, PicturesThatComeInABurstRefreshAtMostOnceAFrame)
+{
+    constexpr double frame = IslandModel::refreshSoonDelay;
+    const struct {
+        const char* what;
+        std::vector<double> pictures; // virtual times a picture is published
+        std::size_t refreshes;
+    } cases[] = {
+        { "one", { 0.1 }, 1 },
+        { "a thousand in one turn", std::vector<double>(1000, 0.1), 1 },
+        { "one a millisecond for 100 ms", [] {
+             std::vector<double> times;
+             for (int i = 0; i < 100; ++i)
+                 times.push_back(0.1 + i * 0.001);
+             return times;
+         }(), 6 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoggedIsland island;
+        island.refreshes.times.clear();
+        for (const double at : c.pictures) {
+            island.runUntil(at);
+            island.model->refreshSoon();
+            EXPECT_TRUE(island.refreshes.times.empty() || island.refreshes.times.back() < at) << "refreshed inside the publication";
+        }
+        island.runUntil(1);
+        const auto& times = island.refreshes.times;
+        ASSERT_EQ(times.size(), c.refreshes);
+        for (std::size_t i = 1; i < times.size(); ++i)
+            EXPECT_GE(times[i] - times[i - 1], frame - 1e-9);
+        // The last picture shows within a frame.
+        EXPECT_GT(times.back(), c.pictures.back());
+        EXPECT_LE(times.back(), c.pictures.back() + frame + 1e-9);
+    }
+}

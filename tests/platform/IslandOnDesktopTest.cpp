@@ -1,13 +1,21 @@
 // The island model on the real platform ports: a real player, real windows, the real clock.
 #include "core/model/IslandModel.h"
+#include "core/ports/PlayerScripts.h"
+#include "core/services/MediaService.h"
 #include "platform/LinuxPorts.h"
 #include "tests/platform/FixtureDirectory.h"
 #include "tests/platform/MprisPeers.h"
 #include "tests/platform/QtTestApplication.h"
+#include "tests/platform/X11Peers.h"
+#include "tests/support/VirtualScheduler.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace tovrinel;
 using namespace tovrinel::test;
@@ -65,27 +73,105 @@ struct CountedHost : HostStatistics {
     int refreshes = 0;
 };
 
+// The island model on the real platform ports, its refreshes counted, its timers and delayed
+// work on the given scheduler (the platform's when none).
+struct CountedIsland {
+    explicit CountedIsland(Scheduler* scheduler = nullptr)
+        : model(IslandPorts { ports.display, scheduler ? *scheduler : ports.scheduler, ports.registry, ports.scripts, ports.images, host, ports.power,
+            ports.clock, ports.texts })
+    {
+    }
+
+    LinuxPorts platform;
+    IslandPorts ports = platform.ports();
+    CountedHost host { ports.host };
+    IslandModel model;
+};
+
 } // namespace
 
 TEST(IslandOnDesktop, ExpandedIslandPollsTheRealSystem)
 {
     qtTestApplication();
-    LinuxPorts platform;
-    auto ports = platform.ports();
-    CountedHost host(ports.host);
-    IslandModel model({ ports.display, ports.scheduler, ports.registry, ports.scripts, ports.images, host, ports.power, ports.clock, ports.texts });
+    CountedIsland island;
+    auto& model = island.model;
     EXPECT_EQ(model.cpuText(), "CPU  0%"); // the first reading has nothing to compare with
     EXPECT_TRUE(model.ramText().starts_with("RAM  "));
     EXPECT_FALSE(model.calendarTitle().empty());
     EXPECT_TRUE(model.calendarSubtitle().starts_with("Now  "));
-    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_EQ(island.host.refreshes, 1);
 
     model.setExpanded(true);
-    EXPECT_EQ(host.refreshes, 2);
+    EXPECT_EQ(island.host.refreshes, 2);
     // The poll timer's refreshes follow, and the island grows meanwhile.
-    ASSERT_TRUE(processEventsUntil([&] { return host.refreshes == 4; }));
+    ASSERT_TRUE(processEventsUntil([&] { return island.host.refreshes == 4; }));
     EXPECT_GT(model.contentOpacity(), 0.99);
     model.setExpanded(false);
     EXPECT_FALSE(model.isPolling());
-    EXPECT_EQ(host.refreshes, 4);
+    EXPECT_EQ(island.host.refreshes, 4);
+}
+
+TEST(IslandOnDesktop, AFloodOfPlayerSignalsUpdatesTheModelOnlyAtItsOwnRefreshes)
+{
+    qtTestApplication();
+    CountedIsland island;
+    ASSERT_TRUE(processEventsUntil([&] { return island.platform.isSettled(); }));
+    int updates = 0;
+    island.model.objectWillChange.subscribe([&] { ++updates; });
+    const int refreshes = island.host.refreshes;
+
+    // One connection with 2000 player names sends 20 000 status changes in one go, the last to
+    // Playing, then its new title: the platform's picture takes them all in, the model none.
+    const auto nowPlaying = [&] {
+        return MediaService::parse(island.ports.scripts.execute(PlayerScripts::musicStatus)->stringValue).value_or(MediaSnapshot {});
+    };
+    const auto flood = startTestPlayer(QStringLiteral("org.mpris.MediaPlayer2.tovrinel_flood"),
+        { "--more-names", "1999", "--status", "Playing", "--title", "Flood", "--flood-status", "20000" });
+    ASSERT_TRUE(processEventsUntil([&] { return nowPlaying().title == "Flood, flooded"; }));
+    EXPECT_EQ(updates, 0) << "the signals updated the model of a collapsed island";
+    EXPECT_EQ(island.host.refreshes, refreshes);
+
+    // Nothing queued behind the flood: the next refresh shows where it ended.
+    island.model.refreshUseful();
+    EXPECT_EQ(island.host.refreshes, refreshes + 1);
+    EXPECT_EQ(island.model.media().title, "Flood, flooded");
+    EXPECT_TRUE(island.model.media().isPlaying);
+}
+
+TEST(IslandOnDesktop, PicturesPublishedInOneFrameMakeOneRefresh)
+{
+    qtTestApplication();
+    // Twenty windows with icons of their own: each one decoded apart, and published alone.
+    std::vector<WindowSpec> specs;
+    for (int i = 0; i < 20; ++i) {
+        WindowSpec spec { "burst-" + std::to_string(i) + std::string(1, '\0') + "Burst" + std::string(1, '\0') };
+        spec.icon = { 48, 48 };
+        spec.icon.insert(spec.icon.end(), 48 * 48, 0xff000000u | std::uint32_t(i));
+        specs.push_back(std::move(spec));
+    }
+    ForeignWindows windows(specs);
+    TestDisplay display;
+    ASSERT_TRUE(eventually([&] { return display.manages(windows.windows()); }));
+
+    // The model's delayed work runs in virtual time, so that everything published before the
+    // test moves it on falls in one frame.
+    VirtualScheduler frames;
+    CountedIsland island(&frames);
+    int published = 0;
+    island.platform.onPictureDecoded([&] {
+        ++published;
+        island.model.refreshSoon();
+    });
+    const int refreshes = island.host.refreshes;
+    ASSERT_TRUE(processEventsUntil([&] { return island.platform.picturesDecoded(); }));
+    EXPECT_GE(published, 20);
+    EXPECT_EQ(island.host.refreshes, refreshes) << "a publication refreshed at once";
+    frames.advance(IslandModel::refreshSoonDelay);
+    EXPECT_EQ(island.host.refreshes, refreshes + 1);
+    const auto& apps = island.model.apps();
+    const auto burst = std::find_if(apps.begin(), apps.end(), [](const AppInfo& app) { return app.name == "Burst"; });
+    ASSERT_NE(burst, apps.end());
+    ASSERT_NE(burst->icon, nullptr);
+    EXPECT_LT(burst->icon->pixels.front() - 0xff000000u, 20u) << "one of the windows' own icons";
+    island.platform.onPictureDecoded({});
 }

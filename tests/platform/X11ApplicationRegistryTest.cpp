@@ -60,6 +60,7 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        qtTestApplication(); // icons are decoded on the worker thread and published on Qt's
         ASSERT_TRUE(eventually([&] { return AppsService::runningApps(registry, 100).empty(); }))
             << "windows of an earlier test are still listed";
     }
@@ -75,19 +76,36 @@ protected:
 
     // A theme icon as the island gets it: nothing at the first ask, while the worker thread
     // looks it up and decodes it, then the published answer.
-    static ImagePtr publishedIcon(X11ApplicationRegistry& from, const RunningApplicationPtr& app)
+    static ImagePtr publishedIcon(X11ApplicationRegistry& from, pid_t pid)
     {
-        if (app->icon() != nullptr)
+        if (from.runningApplication(pid)->icon() != nullptr)
             ADD_FAILURE() << "a theme icon was there at the first ask: decoded on the main thread";
-        return settledIcon(from, app);
+        return settledIcon(from, pid);
     }
 
-    // Whatever icon it has once every theme icon asked for is published.
-    static ImagePtr settledIcon(X11ApplicationRegistry& from, const RunningApplicationPtr& app)
+    // Whatever icon the process's entry has once every icon asked for is published: the
+    // windows' own first (their publication makes the entries anew), then the theme's for the
+    // entry of that picture.
+    static ImagePtr settledIcon(X11ApplicationRegistry& from, pid_t pid)
     {
-        app->icon();
-        EXPECT_TRUE(processEventsUntil([&] { return from.iconsDecoded(); }));
-        return app->icon();
+        RunningApplicationPtr app;
+        for (int pass = 0; pass < 2; ++pass) {
+            app = from.runningApplication(pid);
+            if (app)
+                app->icon();
+            EXPECT_TRUE(processEventsUntil([&] { return from.iconsDecoded(); }));
+        }
+        return app ? app->icon() : nullptr;
+    }
+
+    // The centre pixel of the icon of the second application of the apps list.
+    std::optional<std::uint32_t> secondIconCentre()
+    {
+        const auto apps = AppsService::runningApps(registry, 6);
+        if (apps.size() != 2 || !apps[1].icon)
+            return std::nullopt;
+        const auto& icon = *apps[1].icon;
+        return icon.pixels[std::size_t(icon.width * icon.height / 2)];
     }
 
     bool listed(const std::vector<xcb_window_t>& windows)
@@ -335,8 +353,7 @@ TEST_F(RegistryTest, NamesAndIconsComeFromTheMatchingDesktopEntry)
     data.write("applications/reg-viewer.desktop", "[Desktop Entry]\nType=Application\nName=Picture Viewer\n");
     EXPECT_EQ(listedEntry(viewer.owner())->localizedName(), "Picture Viewer");
 
-    qtTestApplication(); // icons are drawn with Qt Gui
-    const auto icon = publishedIcon(registry, listedEntry(editor.owner()));
+    const auto icon = publishedIcon(registry, editor.owner());
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 36);
     EXPECT_EQ(icon->height, 36);
@@ -361,7 +378,7 @@ TEST_F(RegistryTest, IconsComeFromTheWindowNearestTheDrawnSize)
     for (const auto& [pixelSize, side] : cases) {
         SCOPED_TRACE(pixelSize);
         X11ApplicationRegistry scaled(pixelSize, { applications });
-        const auto icon = scaled.runningApplication(sized.owner())->icon();
+        const auto icon = settledIcon(scaled, sized.owner());
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->width, int(side));
         EXPECT_EQ(icon->height, int(side));
@@ -373,16 +390,17 @@ TEST_F(RegistryTest, IconsComeFromTheWindowNearestTheDrawnSize)
     const double scale = qtTestApplication().primaryScreen()->devicePixelRatio();
     const int expected = 36 * scale < 40 ? 32 : 48;
     X11ApplicationRegistry standard;
-    const auto icon = standard.runningApplication(sized.owner())->icon();
+    const auto icon = settledIcon(standard, sized.owner());
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, expected) << "scale " << scale;
 }
 
 TEST_F(RegistryTest, EachWindowsIconIsKeptAtTheDrawnSizeHoweverLargeItCame)
 {
-    // Four windows of 1000 × 1000 icons (4 MB each): each kept at 36 × 36 pixels.
+    // Six windows of 1000 × 1000 icons (4 MB each), more than the worker takes at once: each
+    // kept at 36 × 36 pixels.
     std::vector<WindowSpec> specs;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         WindowSpec spec { wmClass("icon-huge-" + std::to_string(i), "IconHuge") };
         spec.icon = { 1000, 1000 };
         spec.icon.insert(spec.icon.end(), 1000 * 1000, 0xff00ff00u);
@@ -391,7 +409,7 @@ TEST_F(RegistryTest, EachWindowsIconIsKeptAtTheDrawnSizeHoweverLargeItCame)
     ForeignWindows huge(specs);
     ASSERT_TRUE(listed(huge.windows()));
     X11ApplicationRegistry registry(36, { applications });
-    const auto icon = registry.runningApplication(huge.owner())->icon();
+    const auto icon = settledIcon(registry, huge.owner());
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 36);
     EXPECT_EQ(icon->height, 36);
@@ -400,7 +418,6 @@ TEST_F(RegistryTest, EachWindowsIconIsKeptAtTheDrawnSizeHoweverLargeItCame)
 
 TEST_F(RegistryTest, IconsComeFromNetWmIconThenTheWmHintsPixmapThenTheDesktopEntry)
 {
-    qtTestApplication(); // theme icons are drawn with Qt Gui
     const auto themeIcon = applications / "yellow.png";
     QImage yellow(64, 64, QImage::Format_ARGB32);
     yellow.fill(QColor(255, 255, 0));
@@ -434,7 +451,7 @@ TEST_F(RegistryTest, IconsComeFromNetWmIconThenTheWmHintsPixmapThenTheDesktopEnt
     }
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
-        const auto icon = settledIcon(registry, listedEntry(owners[i]->owner()));
+        const auto icon = settledIcon(registry, owners[i]->owner());
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->width, cases[i].side);
         EXPECT_EQ(icon->pixels[std::size_t(icon->width * icon->height / 2)], cases[i].pixel);
@@ -526,10 +543,9 @@ TEST_F(RegistryTest, AChangeShowsAtTheNextListingAndNoChangeAsksTheServerNothing
     };
     for (const auto& [change, pixel] : steps) {
         change();
-        const auto apps = AppsService::runningApps(registry, 6);
-        ASSERT_EQ(apps.size(), 2u);
-        ASSERT_NE(apps[1].icon, nullptr);
-        EXPECT_EQ(apps[1].icon->pixels.front(), pixel);
+        AppsService::runningApps(registry, 6);
+        ASSERT_TRUE(processEventsUntil([&] { return registry.iconsDecoded(); }));
+        EXPECT_EQ(secondIconCentre(), pixel);
     }
 
     // The other one becomes active.
@@ -538,9 +554,65 @@ TEST_F(RegistryTest, AChangeShowsAtTheNextListingAndNoChangeAsksTheServerNothing
     EXPECT_EQ(names(AppsService::runningApps(registry, 6)), (Names { "Renamed", "LiveA" }));
 }
 
+TEST_F(RegistryTest, NetWmIconsDecodeOffTheMainThreadAndTheLastPropertyWins)
+{
+    // The window's WM_HINTS picture is red: what it shows while its _NET_WM_ICON decodes.
+    const auto red = display.pixmap(24, 16, 16, { { { 0, 0, 16, 16 }, 0xff0000 } });
+    const auto square = [](std::uint32_t argb) {
+        std::vector<std::uint32_t> words { 36, 36 };
+        words.insert(words.end(), 36 * 36, argb);
+        return words;
+    };
+    const auto centre = [](const ImagePtr& icon) { return icon ? std::optional(icon->pixels[std::size_t(icon->width * icon->height / 2)]) : std::nullopt; };
+    ForeignWindows window({ { wmClass("net-icon", "NetIcon"), {}, {}, wmHints(iconPixmapHint, red, XCB_PIXMAP_NONE), square(0xff00ff00u) } });
+    const auto w = window.windows()[0];
+    ASSERT_TRUE(listed({ w }));
+    const auto listing = [&] { return AppsService::runningApps(registry, 6).size(); };
+    ASSERT_EQ(listing(), 1u);
+
+    // Each step changes the property (and lists the windows, so that it is read) without
+    // letting the main loop run: a picture decoded on the worker can only come after it.
+    struct Step {
+        const char* what;
+        std::vector<std::vector<std::uint32_t>> icons; // set in turn, each read by a listing
+        std::uint32_t settled;                         // the centre once all is published
+    };
+    const Step steps[] = {
+        { "the first reading", {}, 0xff00ff00u },
+        { "a changed icon", { square(0xff0000ffu) }, 0xff0000ffu },
+        { "a fast succession ends with the last", { square(0xff111111u), square(0xff222222u), square(0xff333333u), square(0xff444444u) }, 0xff444444u },
+        { "an icon taken away while the one before decodes", { square(0xffffffffu), {} }, 0xffff0000u },
+        { "an icon again", { square(0xff00ffffu) }, 0xff00ffffu },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const auto& icon : step.icons) {
+            display.setIcon(w, icon);
+            listing();
+        }
+        const auto apps = AppsService::runningApps(registry, 6);
+        ASSERT_EQ(apps.size(), 1u);
+        EXPECT_EQ(centre(apps[0].icon), 0xffff0000u) << "the main thread had the picture of the property";
+        ASSERT_TRUE(processEventsUntil([&] { return registry.iconsDecoded(); }));
+        const auto settled = AppsService::runningApps(registry, 6);
+        ASSERT_EQ(settled.size(), 1u);
+        EXPECT_EQ(centre(settled[0].icon), step.settled);
+    }
+
+    // A window that goes while its icon decodes leaves nothing on its way.
+    {
+        ForeignWindows going({ { wmClass("net-going", "NetGoing"), {}, {}, {}, square(0xff00ff00u) } });
+        ASSERT_TRUE(listed(going.windows()));
+        ASSERT_EQ(listing(), 2u);
+        EXPECT_FALSE(registry.iconsDecoded());
+    }
+    ASSERT_TRUE(eventually([&] { return display.clientNamed("net-going") == 0; }));
+    ASSERT_EQ(listing(), 1u);
+    EXPECT_TRUE(registry.iconsDecoded()) << "the icon of a window that went was still awaited";
+}
+
 TEST_F(RegistryTest, ThemeIconsComeAsSvgOrPngFromTheIconThemeAndNeverFromAFifo)
 {
-    qtTestApplication(); // icons are drawn with Qt Gui
     // A private data folder with a theme that holds one icon only as SVG and one only as PNG.
     data.write("share/icons/hicolor/index.theme",
         "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps,48x48/apps\n\n"
@@ -577,9 +649,8 @@ TEST_F(RegistryTest, ThemeIconsComeAsSvgOrPngFromTheIconThemeAndNeverFromAFifo)
     X11ApplicationRegistry themed(36, { applications });
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].windowClass);
-        const auto app = themed.runningApplication(clients[i]->owner());
-        ASSERT_NE(app, nullptr);
-        const auto icon = publishedIcon(themed, app);
+        ASSERT_NE(themed.runningApplication(clients[i]->owner()), nullptr);
+        const auto icon = publishedIcon(themed, clients[i]->owner());
         ASSERT_EQ(icon != nullptr, cases[i].centre.has_value());
         if (!icon)
             continue;
