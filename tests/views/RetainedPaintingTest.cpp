@@ -108,7 +108,7 @@ protected:
     BuffersInTurn()
     {
         island.model.contentWillChange.subscribe([this] { host.invalidate(); });
-        island.model.objectWillChange.subscribe([this] { host.motionChanged(); });
+        island.model.motionWillChange.subscribe([this] { host.motionChanged(); });
         for (Buffer& buffer : buffers) {
             buffer.image = QImage(pixels(), QImage::Format_ARGB32_Premultiplied);
             buffer.image.fill(Qt::red); // what a buffer holds before it is first painted
@@ -181,7 +181,7 @@ TEST(KeptTree, TheMotionPaintsTheTreeBuiltWhenTheContentLastChanged)
     int builds = 0;
     ui::ViewHost host([&] { return ++builds, island.view.body(); }, test::Island::canvas, {});
     island.model.contentWillChange.subscribe([&] { host.invalidate(); });
-    island.model.objectWillChange.subscribe([&] { host.motionChanged(); });
+    island.model.motionWillChange.subscribe([&] { host.motionChanged(); });
     QImage shown((test::Island::canvas * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
     shown.setDevicePixelRatio(2);
     const auto frames = [&](int count) {
@@ -209,7 +209,7 @@ TEST(KeptTree, APlayingTracksTimeMovesOnInTheKeptHostAtEachRefresh)
     island.playing("Song", "Band");
     ui::ViewHost host([&] { return island.view.body(); }, test::OpenIsland::canvas, {});
     island.model.contentWillChange.subscribe([&] { host.invalidate(); });
-    island.model.objectWillChange.subscribe([&] { host.motionChanged(); });
+    island.model.motionWillChange.subscribe([&] { host.motionChanged(); });
     QImage shown((test::OpenIsland::canvas * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
     shown.setDevicePixelRatio(2);
     const auto paint = [&] {

@@ -21,6 +21,11 @@ public:
     // The shadow lies under the drawing, so the two fade together through a layer.
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { paintInFadedLayer(context, node, opacity); }
     QRectF paintBounds(const LayoutNode& node) const override;
+    bool drawsLike(const ViewNode& before) const override
+    {
+        const Shadow* was = sameKind(before, *this);
+        return was && was->style_ == style_;
+    }
 
 private:
     DropShadowStyle style_;

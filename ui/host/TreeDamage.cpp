@@ -1,0 +1,73 @@
+#include "ui/host/TreeDamage.h"
+
+#include "ui/node/ViewNode.h"
+#include "ui/paint/RetainedLayer.h"
+
+#include <QTransform>
+
+namespace tovrinel::ui {
+
+namespace {
+// A retained view the walk is inside, and the transform from where the walk is to the
+// view's own coordinates.
+struct Enclosing {
+    std::size_t kept;
+    QTransform toLayer;
+    // Its picture is composited resampled: a changed pixel of it reaches the pixels beside.
+    bool resampled;
+};
+
+class Walk {
+public:
+    explicit Walk(TreeDamage& damage) : damage_(damage) {}
+
+    void compare(const LayoutNode& before, const LayoutNode& now, const QTransform& toCanvas, const std::vector<Enclosing>& layers)
+    {
+        if (!drawsAlike(before, now)) {
+            damage(before.view->paintBounds(before) | now.view->paintBounds(now), toCanvas, layers);
+            return;
+        }
+        const QTransform toChildren = now.view->childTransform(now);
+        std::vector<Enclosing> inner;
+        inner.reserve(layers.size() + 1);
+        for (const Enclosing& layer : layers)
+            inner.push_back({ layer.kept, toChildren * layer.toLayer, layer.resampled });
+        if (dynamic_cast<const RetainedLayer*>(now.view)) {
+            inner.push_back({ damage_.retained.size(), toChildren, toCanvas.type() > QTransform::TxTranslate || !wholePoints(toCanvas) });
+            damage_.retained.push_back({ before.view, now.view, {} });
+        }
+        for (std::size_t i = 0; i < now.children.size(); ++i)
+            compare(before.children[i], now.children[i], toChildren * toCanvas, inner);
+    }
+
+private:
+    static bool drawsAlike(const LayoutNode& before, const LayoutNode& now)
+    {
+        return now.frame == before.frame && now.environment == before.environment && now.children.size() == before.children.size()
+            && now.view->drawsLike(*before.view);
+    }
+
+    static bool wholePoints(const QTransform& translation) { return translation.dx() == int(translation.dx()) && translation.dy() == int(translation.dy()); }
+
+    void damage(const QRectF& area, const QTransform& toCanvas, const std::vector<Enclosing>& layers)
+    {
+        if (area.isEmpty())
+            return;
+        bool resampled = false;
+        for (const Enclosing& layer : layers) {
+            damage_.retained[layer.kept].stale += layer.toLayer.mapRect(area).toAlignedRect();
+            resampled = resampled || layer.resampled;
+        }
+        QRectF onCanvas = toCanvas.mapRect(area);
+        if (resampled)
+            onCanvas.adjust(-1, -1, 1, 1);
+        damage_.canvas += onCanvas.toAlignedRect();
+    }
+
+    TreeDamage& damage_;
+};
+} // namespace
+
+TreeDamage::TreeDamage(const LayoutNode& before, const LayoutNode& now) { Walk(*this).compare(before, now, QTransform(), {}); }
+
+} // namespace tovrinel::ui
