@@ -24,7 +24,7 @@ public:
     void compare(const LayoutNode& before, const LayoutNode& now, const QTransform& toCanvas, const std::vector<Enclosing>& layers)
     {
         if (!drawsAlike(before, now)) {
-            damage(before.view->paintBounds(before) | now.view->paintBounds(now), toCanvas, layers);
+            damageBoth(before, now, toCanvas, layers);
             return;
         }
         const QTransform toChildren = now.view->childTransform(now);
@@ -36,15 +36,22 @@ public:
             inner.push_back({ damage_.retained.size(), toChildren, toCanvas.type() > QTransform::TxTranslate || !wholePoints(toCanvas) });
             damage_.retained.push_back({ before.view, now.view, {} });
         }
+        const QRegion outside = damage_.canvas;
         for (std::size_t i = 0; i < now.children.size(); ++i)
             compare(before.children[i], now.children[i], toChildren * toCanvas, inner);
+        if (now.view->drawsFromChildren() && damage_.canvas != outside)
+            damageBoth(before, now, toCanvas, layers);
     }
 
 private:
     static bool drawsAlike(const LayoutNode& before, const LayoutNode& now)
     {
-        return now.frame == before.frame && now.environment == before.environment && now.children.size() == before.children.size()
-            && now.view->drawsLike(*before.view);
+        return now.environment == before.environment && now.children.size() == before.children.size() && now.view->drawsLike(*before.view, before, now);
+    }
+
+    void damageBoth(const LayoutNode& before, const LayoutNode& now, const QTransform& toCanvas, const std::vector<Enclosing>& layers)
+    {
+        damage(before.view->paintBounds(before) | now.view->paintBounds(now), toCanvas, layers);
     }
 
     static bool wholePoints(const QTransform& translation) { return translation.dx() == int(translation.dx()) && translation.dy() == int(translation.dy()); }

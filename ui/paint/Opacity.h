@@ -21,7 +21,7 @@ public:
     // Nothing while it is fully transparent.
     QRectF paintBounds(const LayoutNode& node) const override;
     // Both values as they are now: a motion since the last paint is the host's to repaint.
-    bool drawsLike(const ViewNode& before) const override
+    bool drawsLike(const ViewNode& before, const LayoutNode&, const LayoutNode&) const override
     {
         const Opacity* was = sameKind(before, *this);
         return was && was->value() == value();

@@ -29,9 +29,10 @@ public:
     void paint(const PaintContext& context, const LayoutNode& node) const override { composite(context, node, 1); }
     // One picture: fading it is compositing it at the opacity.
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { composite(context, node, opacity); }
-    bool drawsLike(const ViewNode& before) const override
+    bool drawsLike(const ViewNode& before, const LayoutNode&, const LayoutNode&) const override
     {
         const RetainedLayer* was = sameKind(before, *this);
+        // Its picture covers where the content draws, whatever the frame.
         return was && was->acrossScales_ == acrossScales_;
     }
 
