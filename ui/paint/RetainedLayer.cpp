@@ -4,6 +4,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -67,21 +68,18 @@ void RetainedLayer::redraw(const PaintContext& context, const LayoutNode& node, 
     for (const QRect& rect : stale)
         pixels += toPixels.mapRect(QRectF(rect)).toAlignedRect();
     pixels &= picture.image.rect();
-    // Each part is painted through all of the content: a few parts, else their bounds.
-    constexpr int mostParts = 4;
-    if (pixels.rectCount() > mostParts)
-        pixels = pixels.boundingRect();
+    if (pixels.isEmpty())
+        return;
+    // One pass through the content, clipped on whole pixels of the picture whatever its ratio:
+    // edges on pixel boundaries cover each pixel wholly or not at all.
+    QPainterPath clip;
+    clip.addRegion(pixels);
     QPainter painter(&picture.image);
-    for (const QRect& part : pixels) {
-        // On whole pixels of the picture, whatever its ratio.
-        painter.setClipRect(QRectF(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio));
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRectF(QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.save();
-        drawContent(context, node, painter, ratio, scale, picture.origin);
-        painter.restore();
-    }
+    painter.setClipPath(QTransform::fromScale(1 / ratio, 1 / ratio).map(clip));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(picture.image.size()) / ratio), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawContent(context, node, painter, ratio, scale, picture.origin);
 }
 
 void RetainedLayer::composite(const PaintContext& context, const LayoutNode& node, double opacity) const
