@@ -225,3 +225,36 @@ TEST_P(Damage, PaintedThroughTheDamageThePictureIsTheWholePaintOfTheNewTree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, Damage, ::testing::Values(1.0, 1.5, 2.0));
+
+TEST(Damage, AKeptPictureIsDrawnAgainOnlyWhereItIsStale)
+{
+    // The square's fade is read as it paints and changes here without the host being told, as
+    // no motion would: a picture drawn again whole would show it; the kept one shows the square
+    // as it was, and the new text.
+    double fade = 1;
+    QString label = QStringLiteral("one");
+    ui::ViewHost host(
+        [&] {
+            return ui::layeredStack(ui::Alignment::topLeading,
+                { ui::color(Qt::white).frame(20, 20).opacity([&] { return fade; }), ui::text(label).padding(ui::EdgeInsets { .top = 30 }) })
+                .frame(100, 60, ui::Alignment::topLeading)
+                .retained();
+        },
+        QSizeF(100, 60), {});
+    QImage shown(100, 60, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&](const QRegion& clip) {
+        QPainter painter(&shown);
+        painter.setClipRegion(clip);
+        host.paint(painter);
+    };
+    paint(QRect(0, 0, 100, 60));
+    const QImage before = shown.copy();
+    fade = 0.5;
+    label = QStringLiteral("two");
+    host.invalidate();
+    const QRegion damage = host.damage();
+    EXPECT_FALSE(damage.intersects(QRect(0, 0, 20, 20)));
+    paint(QRect(0, 0, 100, 60)); // all of the canvas, from the kept picture
+    EXPECT_EQ(shown.pixel(10, 10), before.pixel(10, 10));
+    EXPECT_GT(test::difference(shown.copy(0, 30, 100, 30), before.copy(0, 30, 100, 30)).largest, 0);
+}
