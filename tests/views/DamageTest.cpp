@@ -258,3 +258,27 @@ TEST(Damage, AKeptPictureIsDrawnAgainOnlyWhereItIsStale)
     EXPECT_EQ(shown.pixel(10, 10), before.pixel(10, 10));
     EXPECT_GT(test::difference(shown.copy(0, 30, 100, 30), before.copy(0, 30, 100, 30)).largest, 0);
 }
+
+TEST_P(Damage, AKeptPictureUnderAScaleIsDamagedWhereItShowsScaled)
+{
+    // The change inside the picture is damaged where the scale puts it on the canvas, and as
+    // far as its resampled pixels blend into those beside.
+    const double ratio = GetParam();
+    QColor fill = Qt::red;
+    const auto body = [&] {
+        return ui::color(fill)
+            .frame(30, 20)
+            .padding(ui::EdgeInsets { .top = 10, .leading = 30 })
+            .frame(100, 60, ui::Alignment::topLeading)
+            .retained()
+            .scaleEffect(1.3, 1.4, ui::UnitPoint::top);
+    };
+    ui::ViewHost host(body, QSizeF(100, 60), {});
+    QImage shown((QSizeF(100, 60) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    ui::BufferedPainting::paint(host, shown, ratio, shown.rect());
+    fill = Qt::green;
+    host.invalidate();
+    ui::BufferedPainting::paint(host, shown, ratio, ui::BufferedPainting::frameDamage(host, shown.size(), ratio, false));
+    EXPECT_LE(test::difference(shown, ui::ViewTree(body(), QSizeF(100, 60)).render(ratio)).largest, 1);
+}

@@ -13,8 +13,10 @@ namespace {
 struct Enclosing {
     std::size_t kept;
     QTransform toLayer;
-    // Its picture is composited resampled: a changed pixel of it reaches the pixels beside.
-    bool resampled;
+    // Where it is on the canvas when its picture is composited resampled, so that a changed
+    // pixel of it reaches the pixels beside: a change inside it damages all of it there.
+    // Empty when it is put down pixel for pixel.
+    QRect resampledArea;
 };
 
 class Walk {
@@ -31,9 +33,11 @@ public:
         std::vector<Enclosing> inner;
         inner.reserve(layers.size() + 1);
         for (const Enclosing& layer : layers)
-            inner.push_back({ layer.kept, toChildren * layer.toLayer, layer.resampled });
+            inner.push_back({ layer.kept, toChildren * layer.toLayer, layer.resampledArea });
         if (dynamic_cast<const RetainedLayer*>(now.view)) {
-            inner.push_back({ damage_.retained.size(), toChildren, toCanvas.type() > QTransform::TxTranslate || !wholePoints(toCanvas) });
+            // Only where nothing moves it is its picture put down pixel for pixel, at any ratio.
+            const QRect resampled = toCanvas.isIdentity() ? QRect() : bothOnCanvas(before, now, toCanvas).adjusted(-1, -1, 1, 1);
+            inner.push_back({ damage_.retained.size(), toChildren, resampled });
             damage_.retained.push_back({ before.view, now.view, {} });
         }
         const QRegion outside = damage_.canvas;
@@ -49,26 +53,25 @@ private:
         return now.environment == before.environment && now.children.size() == before.children.size() && now.view->drawsLike(*before.view, before, now);
     }
 
+    static QRect bothOnCanvas(const LayoutNode& before, const LayoutNode& now, const QTransform& toCanvas)
+    {
+        return toCanvas.mapRect(before.view->paintBounds(before) | now.view->paintBounds(now)).toAlignedRect();
+    }
+
     void damageBoth(const LayoutNode& before, const LayoutNode& now, const QTransform& toCanvas, const std::vector<Enclosing>& layers)
     {
         damage(before.view->paintBounds(before) | now.view->paintBounds(now), toCanvas, layers);
     }
 
-    static bool wholePoints(const QTransform& translation) { return translation.dx() == int(translation.dx()) && translation.dy() == int(translation.dy()); }
-
     void damage(const QRectF& area, const QTransform& toCanvas, const std::vector<Enclosing>& layers)
     {
         if (area.isEmpty())
             return;
-        bool resampled = false;
+        damage_.canvas += toCanvas.mapRect(area).toAlignedRect();
         for (const Enclosing& layer : layers) {
             damage_.retained[layer.kept].stale += layer.toLayer.mapRect(area).toAlignedRect();
-            resampled = resampled || layer.resampled;
+            damage_.canvas += layer.resampledArea;
         }
-        QRectF onCanvas = toCanvas.mapRect(area);
-        if (resampled)
-            onCanvas.adjust(-1, -1, 1, 1);
-        damage_.canvas += onCanvas.toAlignedRect();
     }
 
     TreeDamage& damage_;

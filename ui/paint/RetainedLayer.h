@@ -12,7 +12,8 @@ struct RetainedPicture;
 // without the scales around it, and composited at every paint with the painter's transform
 // and opacity. Where that transform puts each picture pixel on a device pixel the result is
 // the content's own drawing; where it scales, the picture is resampled. Drawn again when the
-// device pixel ratio or the held button changes; a new tree has new views and new pictures.
+// device pixel ratio or the held button changes. In a tree built anew, the retained view at
+// the same place takes the picture over and draws again only where the content changed.
 //
 // Across scales, the picture is drawn at the size class of the scale it is composited at (the
 // next step up on a ladder of steps of a fourth of an octave) and only resampled by what is
