@@ -39,8 +39,8 @@ NotchPanelController::~NotchPanelController()
         model_.objectWillChange.unsubscribe(modelObserver_);
     if (contentObserver_ != 0)
         model_.contentWillChange.unsubscribe(contentObserver_);
-    if (contentObserver_ != 0)
-        model_.contentWillChange.unsubscribe(contentObserver_);
+    if (motionObserver_ != 0)
+        model_.motionWillChange.unsubscribe(motionObserver_);
 }
 
 void NotchPanelController::show()
@@ -48,7 +48,8 @@ void NotchPanelController::show()
     // A motion keeps the tree, which reads the motion's values as it paints; a change of what
     // the island shows builds it anew.
     contentObserver_ = model_.contentWillChange.subscribe([this] { host_.invalidate(); });
-    modelObserver_ = model_.objectWillChange.subscribe([this] { modelWillChange(); });
+    motionObserver_ = model_.motionWillChange.subscribe([this] { host_.motionChanged(); });
+    modelObserver_ = model_.objectWillChange.subscribe([this] { surface_->modelWillChange(); });
     surface_->show({ host_, menu_, model_ },
         PanelSurface::Owner {
             .placed = &NotchPanelController::writePlacement,
@@ -74,12 +75,6 @@ void NotchPanelController::serveScreenReaders()
             .parent = std::move(anchor->parent),
             .served = QtAccessibilitySwitch::isOn,
         });
-}
-
-void NotchPanelController::modelWillChange()
-{
-    host_.motionChanged();
-    surface_->modelWillChange();
 }
 
 void NotchPanelController::screensChanged()

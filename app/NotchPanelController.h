@@ -33,7 +33,6 @@ public:
     void show();
 
 private:
-    void modelWillChange();
     void screensChanged();
     void openMenu(QPointF at);
     void serveScreenReaders();
@@ -51,6 +50,7 @@ private:
     std::unique_ptr<ui::HostAccessibility> accessibility_; // the view tree for screen readers
     int modelObserver_ = 0;
     int contentObserver_ = 0;
+    int motionObserver_ = 0;
     CoalescedCall queuedRebuild_ { platform_.scheduler(), [this] { host_.rebuildIfNeeded(); } };
     CoalescedCall queuedPlacement_ { platform_.scheduler(), [this] { screensChanged(); } };
 };

@@ -10,14 +10,14 @@ HostedIsland::HostedIsland(IslandModel& model, std::function<ui::View()> body)
     : model_(model)
     , host_(std::move(body), islandCanvas, {})
     , contentObserver_(model.contentWillChange.subscribe([this] { host_.invalidate(); }))
-    , motionObserver_(model.objectWillChange.subscribe([this] { host_.motionChanged(); }))
+    , motionObserver_(model.motionWillChange.subscribe([this] { host_.motionChanged(); }))
 {
 }
 
 HostedIsland::~HostedIsland()
 {
     model_.contentWillChange.unsubscribe(contentObserver_);
-    model_.objectWillChange.unsubscribe(motionObserver_);
+    model_.motionWillChange.unsubscribe(motionObserver_);
 }
 
 void HostedIsland::paint(QImage& image)

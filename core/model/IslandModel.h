@@ -35,6 +35,9 @@ public:
     // the motion's (widthScale, heightScale, contentOpacity): what the island shows changes,
     // not only its size and fade.
     ChangeSignal contentWillChange;
+    // Sent, after objectWillChange, before every assignment to one of the motion's fields:
+    // only the island's size and fade change.
+    ChangeSignal motionWillChange;
 
     // Published fields.
     bool expanded() const { return expanded_.get(); }
@@ -113,9 +116,9 @@ private:
 
     Published<bool> expanded_ { objectWillChange, &contentWillChange, false };
     Published<IslandTab> selectedTab_ { objectWillChange, &contentWillChange, IslandTab::music };
-    Published<double> widthScale_ { objectWillChange, idleWidthFraction };
-    Published<double> heightScale_ { objectWillChange, idleHeightFraction };
-    Published<double> contentOpacity_ { objectWillChange, 0.0 };
+    Published<double> widthScale_ { objectWillChange, &motionWillChange, idleWidthFraction };
+    Published<double> heightScale_ { objectWillChange, &motionWillChange, idleHeightFraction };
+    Published<double> contentOpacity_ { objectWillChange, &motionWillChange, 0.0 };
     Published<MediaSnapshot> media_ { objectWillChange, &contentWillChange, {} };
     Published<std::string> cpuText_ { objectWillChange, &contentWillChange, "CPU  \u2014" };
     Published<std::string> ramText_ { objectWillChange, &contentWillChange, "RAM  \u2014" };

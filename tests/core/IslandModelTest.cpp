@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unordered_set>
 
 using namespace tovrinel;
@@ -269,4 +270,33 @@ TEST(IslandTab, RawValuesAreExactAndOrdered)
     EXPECT_EQ(names, (std::vector<std::string_view> { "music", "system", "calendar", "apps" }));
     std::unordered_set<IslandTab> set(allIslandTabs.begin(), allIslandTabs.end());
     EXPECT_EQ(set.size(), 4u);
+}
+
+TEST(IslandModel, EachPublishedChangeIsEitherTheMotionsOrTheContents)
+{
+    // Every signal of a change comes with exactly one of the two that tell a motion, which
+    // keeps the view's tree, from a change of what the island shows.
+    Island island;
+    int motion = 0, content = 0;
+    island.model.motionWillChange.subscribe([&] { ++motion; });
+    island.model.contentWillChange.subscribe([&] { ++content; });
+    const struct {
+        const char* name;
+        std::function<void(IslandModel&)> step;
+        bool moves, shows;
+    } steps[] = {
+        { "a refresh", [](IslandModel& m) { m.refreshUseful(); }, false, true },
+        { "another tab", [](IslandModel& m) { m.setSelectedTab(IslandTab::apps); }, false, true },
+        { "opening", [](IslandModel& m) { m.setExpanded(true); }, false, true },
+        { "a frame of the opening", [](IslandModel& m) { m.tick(1.0 / 60); }, true, false },
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        motion = content = 0;
+        const int before = island.signals;
+        s.step(island.model);
+        EXPECT_EQ(motion > 0, s.moves);
+        EXPECT_EQ(content > 0, s.shows);
+        EXPECT_EQ(motion + content, island.signals - before);
+    }
 }

@@ -25,10 +25,14 @@ ImagePtr RampDecoder::ramp(int width, int height)
 ImagePtr RampDecoder::decode(std::span<const std::uint8_t> bytes)
 {
     const std::string text(bytes.begin(), bytes.end());
+    if (last_ && text == lastBytes_)
+        return last_;
     int width = 0, height = 0;
     if (std::sscanf(text.c_str(), "IMG %d %d", &width, &height) != 2 || width <= 0 || height <= 0)
         return nullptr;
-    return ramp(width, height);
+    lastBytes_ = text;
+    last_ = ramp(width, height);
+    return last_;
 }
 
 OpenIsland::OpenIsland(const TextCatalogue* catalogue)

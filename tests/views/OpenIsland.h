@@ -15,11 +15,16 @@
 namespace tovrinel::test {
 
 // Decodes "IMG w h" into a w × h picture with a diagonal colour ramp, so scaling and
-// clipping show in the pixels.
+// clipping show in the pixels. The same bytes again give the picture decoded last, as the
+// program's decoder keeps a cover until its data changes.
 class RampDecoder : public ImageDecoder {
 public:
     ImagePtr decode(std::span<const std::uint8_t> bytes) override;
     static ImagePtr ramp(int width, int height);
+
+private:
+    std::string lastBytes_;
+    ImagePtr last_;
 };
 
 // A model on fakes, open at rest, with the data a test gives it, and its view.

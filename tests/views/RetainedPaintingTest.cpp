@@ -5,6 +5,7 @@
 #include "core/ports/PlayerScripts.h"
 #include "tests/views/Island.h"
 #include "tests/views/OpenIsland.h"
+#include "tests/views/PixelDifference.h"
 #include "ui/host/BufferedPainting.h"
 #include "ui/host/ViewHost.h"
 
@@ -19,34 +20,10 @@
 #include <string>
 
 using namespace tovrinel;
+using test::Difference;
+using test::difference;
 
 namespace {
-
-struct Difference {
-    int largest = 0; // in any channel of any pixel
-    double mean = 0; // over all channels of all pixels
-};
-
-Difference difference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    Difference d;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column) {
-            for (const int channel : { std::abs(qRed(p[column]) - qRed(q[column])), std::abs(qGreen(p[column]) - qGreen(q[column])),
-                     std::abs(qBlue(p[column]) - qBlue(q[column])), std::abs(qAlpha(p[column]) - qAlpha(q[column])) }) {
-                d.largest = std::max(d.largest, channel);
-                sum += channel;
-            }
-        }
-    }
-    d.mean = sum / (4.0 * x.width() * x.height());
-    return d;
-}
 
 constexpr std::array<double, 3> ratios { 1, 1.5, 2 };
 
@@ -108,7 +85,7 @@ protected:
     BuffersInTurn()
     {
         island.model.contentWillChange.subscribe([this] { host.invalidate(); });
-        island.model.objectWillChange.subscribe([this] { host.motionChanged(); });
+        island.model.motionWillChange.subscribe([this] { host.motionChanged(); });
         for (Buffer& buffer : buffers) {
             buffer.image = QImage(pixels(), QImage::Format_ARGB32_Premultiplied);
             buffer.image.fill(Qt::red); // what a buffer holds before it is first painted
@@ -181,7 +158,7 @@ TEST(KeptTree, TheMotionPaintsTheTreeBuiltWhenTheContentLastChanged)
     int builds = 0;
     ui::ViewHost host([&] { return ++builds, island.view.body(); }, test::Island::canvas, {});
     island.model.contentWillChange.subscribe([&] { host.invalidate(); });
-    island.model.objectWillChange.subscribe([&] { host.motionChanged(); });
+    island.model.motionWillChange.subscribe([&] { host.motionChanged(); });
     QImage shown((test::Island::canvas * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
     shown.setDevicePixelRatio(2);
     const auto frames = [&](int count) {
@@ -209,7 +186,7 @@ TEST(KeptTree, APlayingTracksTimeMovesOnInTheKeptHostAtEachRefresh)
     island.playing("Song", "Band");
     ui::ViewHost host([&] { return island.view.body(); }, test::OpenIsland::canvas, {});
     island.model.contentWillChange.subscribe([&] { host.invalidate(); });
-    island.model.objectWillChange.subscribe([&] { host.motionChanged(); });
+    island.model.motionWillChange.subscribe([&] { host.motionChanged(); });
     QImage shown((test::OpenIsland::canvas * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
     shown.setDevicePixelRatio(2);
     const auto paint = [&] {

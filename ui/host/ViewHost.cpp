@@ -1,5 +1,7 @@
 #include "ui/host/ViewHost.h"
 
+#include "ui/host/TreeDamage.h"
+
 #include "ui/input/ContextMenu.h"
 #include "ui/input/HoverHandler.h"
 #include "ui/input/ScrollHandler.h"
@@ -44,12 +46,16 @@ ViewHost::ViewHost(RootBuilder build, QSizeF canvas, Owner owner)
 void ViewHost::invalidate()
 {
     const bool wasDirty = std::exchange(dirty_, true);
-    repaintAll();
+    call(owner_.needsDisplay);
     if (!wasDirty)
         call(owner_.needsRebuild);
 }
 
-void ViewHost::motionChanged() { call(owner_.needsDisplay); }
+void ViewHost::motionChanged()
+{
+    moved_ = true;
+    call(owner_.needsDisplay);
+}
 
 void ViewHost::repaintAll()
 {
@@ -66,9 +72,13 @@ QRect ViewHost::paintedArea() const
 QRegion ViewHost::damage()
 {
     rebuildIfNeeded();
+    const QRect whole(QPoint(0, 0), canvas_.toSize());
     if (repaintAll_)
-        return QRect(QPoint(0, 0), canvas_.toSize());
-    return QRegion(painted_).united(paintedArea());
+        return whole;
+    QRegion region = changed_;
+    if (moved_)
+        region += QRegion(painted_).united(paintedArea());
+    return region & whole;
 }
 
 void ViewHost::setCanvas(QSizeF canvas)
@@ -76,6 +86,7 @@ void ViewHost::setCanvas(QSizeF canvas)
     if (canvas == canvas_)
         return;
     canvas_ = canvas;
+    repaintAll_ = true;
     invalidate();
 }
 
@@ -84,7 +95,9 @@ void ViewHost::rebuildIfNeeded()
     if (tree_ && !dirty_)
         return;
     dirty_ = false;
-    tree_ = std::make_unique<ViewTree>(build_(), canvas_, &caches_);
+    const std::unique_ptr<ViewTree> before = std::exchange(tree_, std::make_unique<ViewTree>(build_(), canvas_, &caches_));
+    if (before)
+        compareWith(*before);
     snapshot_.reset();
 
     // The new tree takes over the hover state without telling anyone: a handler that appeared
@@ -99,6 +112,14 @@ void ViewHost::rebuildIfNeeded()
             owner_.pointerSensitiveRegionChanged(region_);
     }
     call(rebuilt_);
+}
+
+void ViewHost::compareWith(const ViewTree& before)
+{
+    const TreeDamage damage(before.root(), tree_->root());
+    changed_ += damage.canvas;
+    for (const TreeDamage::Kept& kept : damage.retained)
+        caches_.keepPicture(*kept.before, *kept.now, kept.stale);
 }
 
 const AccessibleSnapshot& ViewHost::accessibleSnapshot()
@@ -125,6 +146,8 @@ void ViewHost::paintOver(QPainter& painter)
     caches_.endFrame();
     painted_ = paintedArea();
     repaintAll_ = false;
+    moved_ = false;
+    changed_ = {};
 }
 
 QRegion ViewHost::pointerSensitivePixels(double pixelsPerPoint)

@@ -40,13 +40,15 @@ public:
     ViewHost(RootBuilder build, QSizeF canvas, Owner owner);
 
     // The model is about to change: only marks the tree out of date. The model does not hold
-    // its new values yet, so nothing is read here.
+    // its new values yet, so nothing is read here. The tree built anew is compared with the
+    // one before, and only where they paint differently is painted again.
     void invalidate();
     // Only values the tree reads as it paints (a motion) are about to change: the tree is
     // kept, and only where it drew before and where it draws now is painted again.
     void motionChanged();
-    // What to paint again since the last paint, in canvas coordinates: all of the canvas after
-    // a change of the tree, else where the tree drew then and where it draws now.
+    // What to paint again since the last paint, in canvas coordinates: where the trees built
+    // since then paint differently from the one painted, and after a motion where the tree
+    // drew then and where it draws now; all of the canvas when it is new or changed size.
     QRegion damage();
     void setCanvas(QSizeF canvas);
     QSizeF canvas() const { return canvas_; }
@@ -89,6 +91,9 @@ private:
     std::optional<std::uint64_t> heldButton() const;
     // Marks everything for painting again and asks for it.
     void repaintAll();
+    // Adds where the new tree paints differently from `before` to the damage, and hands the
+    // kept pictures of the views at the same places over to the new ones.
+    void compareWith(const ViewTree& before);
     // Where the tree draws now, rounded outwards to whole points.
     QRect paintedArea() const;
 
@@ -99,6 +104,8 @@ private:
     std::unique_ptr<ViewTree> tree_;
     bool dirty_ = true;
     bool repaintAll_ = true;
+    bool moved_ = false; // a motion since the last paint
+    QRegion changed_; // where the trees built since the last paint differ from the one painted
     QRect painted_; // where the last paint drew
     QRegion region_;
     std::optional<AccessibleSnapshot> snapshot_;

@@ -59,6 +59,8 @@ struct UnitPoint {
     static const UnitPoint center;
     static const UnitPoint top;
 
+    bool operator==(const UnitPoint&) const = default;
+
     QPointF in(const QRectF& bounds) const
     {
         return { bounds.x() + x * bounds.width(), bounds.y() + y * bounds.height() };

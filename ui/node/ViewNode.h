@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace tovrinel::ui {
@@ -60,6 +61,20 @@ public:
     // The transform from this view's coordinates to its children's drawing (render time only).
     virtual QTransform childTransform(const LayoutNode& node) const;
 
+    // Whether the view's own drawing, its children's aside, laid out as `now`, is that of
+    // `before` laid out as `was` (the view at its place in the tree built before a change), in
+    // the same environment: where it is, the change need not be painted again there. The
+    // default is for views that draw nothing but their children, wherever their frame is; a
+    // view that draws anything itself, or moves its children's drawing, overrides it.
+    virtual bool drawsLike(const ViewNode& before, const LayoutNode& was, const LayoutNode& now) const
+    {
+        (void)was, (void)now;
+        return typeid(before) == typeid(*this);
+    }
+    // Whether its own drawing follows its children's pixels beyond where they draw (a blurred
+    // copy of them): a change anywhere inside it then changes all of it.
+    virtual bool drawsFromChildren() const { return false; }
+
     // Whether the view is there at all: an absent one takes no room and no spacing in a stack.
     virtual bool isEmpty() const { return false; }
 
@@ -88,6 +103,12 @@ protected:
     // picture): its pixels at the painter's opacity are those of the faded group.
     void paintAtOpacity(const PaintContext& context, const LayoutNode& node, double opacity) const;
     bool hitTestChildren(const LayoutNode& node, QPointF point, HitPath& path) const;
+    // `before` as a view of this one's kind, or null when it is of another.
+    template <class Kind>
+    static const Kind* sameKind(const ViewNode& before, const Kind& now)
+    {
+        return typeid(before) == typeid(now) ? static_cast<const Kind*>(&before) : nullptr;
+    }
 };
 
 } // namespace tovrinel::ui

@@ -16,6 +16,11 @@ public:
     // What shows through the shape is one picture already; it is put down faded.
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
     QRectF paintBounds(const LayoutNode& node) const override;
+    bool drawsLike(const ViewNode& before, const LayoutNode& laidOut, const LayoutNode& now) const override
+    {
+        const ClipShape* was = sameKind(before, *this);
+        return was && was->shape_ == shape_ && laidOut.frame == now.frame;
+    }
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
 
 private:

@@ -17,6 +17,7 @@ struct DropShadowStyle {
     QPointF offset;
 
     double sigma() const { return radius > 0 ? radius / 2 : 0; }
+    bool operator==(const DropShadowStyle&) const = default;
     // The area the shadow of a drawing within `content` can reach.
     QRectF area(const QRectF& content) const;
 };

@@ -24,6 +24,12 @@ public:
     // scaled copy fills the shape as a brush, so no layer is needed to clip it.
     void paintClipped(const PaintContext& context, const LayoutNode& node, const QPainterPath& shape) const;
     QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
+    // The key stands for the pixels.
+    bool drawsLike(const ViewNode& before, const LayoutNode& laidOut, const LayoutNode& now) const override
+    {
+        const ImageView* was = sameKind(before, *this);
+        return was && was->key_ == key_ && was->mode_ == mode_ && laidOut.frame == now.frame;
+    }
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
 

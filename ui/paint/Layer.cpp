@@ -16,6 +16,10 @@ void paintInLayer(const PaintContext& context, const QRectF& bounds, const std::
     QRect pixels;
     if (toDevice.type() <= QTransform::TxScale && device)
         pixels = toDevice.mapRect(bounds).toAlignedRect() & QRect(0, 0, device->width() * device->devicePixelRatio(), device->height() * device->devicePixelRatio());
+    // A layer wholly outside what the painter may change (a repaint of a small damage) shows
+    // nothing.
+    if (!pixels.isEmpty() && painter.hasClipping() && !pixels.intersects(toDevice.mapRect(painter.clipBoundingRect()).toAlignedRect()))
+        return;
     if (pixels.isEmpty()) {
         if (toDevice.type() > QTransform::TxScale)
             draw(context);

@@ -20,6 +20,12 @@ public:
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
     // Nothing while it is fully transparent.
     QRectF paintBounds(const LayoutNode& node) const override;
+    // Both values as they are now: a motion since the last paint is the host's to repaint.
+    bool drawsLike(const ViewNode& before, const LayoutNode&, const LayoutNode&) const override
+    {
+        const Opacity* was = sameKind(before, *this);
+        return was && was->value() == value();
+    }
 
 private:
     // The value now, with what cannot be told from either end taken as that end.

@@ -105,8 +105,8 @@ DropShadow& RenderCaches::shadow(const ViewNode& node, const DropShadowStyle& st
     return it->second.value->shadow;
 }
 
-const RetainedPicture& RenderCaches::retained(
-    const ViewNode& node, double ratio, QSizeF scale, std::optional<std::uint64_t> pressed, const std::function<QImage(QPoint&)>& draw)
+const RetainedPicture& RenderCaches::retained(const ViewNode& node, double ratio, QSizeF scale, std::optional<std::uint64_t> pressed,
+    const std::function<QImage(QPoint&)>& draw, const std::function<void(RetainedPicture&, const QRegion&)>& redraw)
 {
     auto& entry = pictures_[&node];
     RetainedPicture& picture = entry.value.picture;
@@ -114,9 +114,24 @@ const RetainedPicture& RenderCaches::retained(
         entry.value.node = node.shared_from_this();
         picture = { {}, {}, ratio, scale, pressed };
         picture.image = draw(picture.origin);
+    } else if (!entry.value.stale.isEmpty() && !picture.image.isNull()) {
+        redraw(picture, entry.value.stale);
     }
+    entry.value.stale = {};
     entry.lastUsed = frame_;
     return picture;
+}
+
+void RenderCaches::keepPicture(const ViewNode& before, const ViewNode& now, const QRegion& stale)
+{
+    const auto it = pictures_.find(&before);
+    if (it == pictures_.end())
+        return;
+    Entry<PictureEntry> entry = std::move(it->second);
+    pictures_.erase(it);
+    entry.value.node = now.shared_from_this();
+    entry.value.stale += stale;
+    pictures_[&now] = std::move(entry);
 }
 
 QImage RenderCaches::takeLayer(QSize pixels)

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
@@ -60,8 +61,13 @@ public:
 
     // The kept picture of a retained view at the ratio and scale with that button held, drawn
     // by `draw` (which sets the origin) when there is none yet; the view is kept alive with it.
+    // A picture taken over from the view before it is brought up to date by `redraw`, told
+    // where it is stale (in the view's coordinates), before it is used.
     const RetainedPicture& retained(const ViewNode& node, double ratio, QSizeF scale, std::optional<std::uint64_t> pressed,
-        const std::function<QImage(QPoint& origin)>& draw);
+        const std::function<QImage(QPoint& origin)>& draw, const std::function<void(RetainedPicture&, const QRegion& stale)>& redraw);
+    // The view at the place of `before` in a tree built anew takes over its picture, which
+    // no longer shows the content in `stale`.
+    void keepPicture(const ViewNode& before, const ViewNode& now, const QRegion& stale);
 
     // A transparent premultiplied image of the size, from those given back earlier.
     QImage takeLayer(QSize pixels);
@@ -107,6 +113,7 @@ private:
     struct PictureEntry {
         std::shared_ptr<const ViewNode> node;
         RetainedPicture picture;
+        QRegion stale;
     };
     std::map<const ViewNode*, Entry<PictureEntry>> pictures_;
     std::vector<QImage> layers_;

@@ -4,6 +4,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -25,9 +26,21 @@ double sizeClass(double scale)
 }
 } // namespace
 
+QRect RetainedLayer::pixelArea(const LayoutNode& node, double ratio, QSizeF scale) const
+{
+    return QTransform::fromScale(ratio * scale.width(), ratio * scale.height()).mapRect(paintBounds(node)).toAlignedRect();
+}
+
+void RetainedLayer::drawContent(const PaintContext& context, const LayoutNode& node, QPainter& painter, double ratio, QSizeF scale, QPoint origin) const
+{
+    painter.setRenderHints(context.p().renderHints());
+    painter.setTransform(QTransform::fromScale(scale.width(), scale.height()) * QTransform::fromTranslate(-origin.x() / ratio, -origin.y() / ratio));
+    paintChildren(context.into(painter), node);
+}
+
 QImage RetainedLayer::draw(const PaintContext& context, const LayoutNode& node, double ratio, QSizeF scale, QPoint& origin) const
 {
-    const QRect pixels = QTransform::fromScale(ratio * scale.width(), ratio * scale.height()).mapRect(paintBounds(node)).toAlignedRect();
+    const QRect pixels = pixelArea(node, ratio, scale);
     origin = pixels.topLeft();
     if (pixels.isEmpty() || double(pixels.width()) * pixels.height() > largestPicture)
         return {};
@@ -37,11 +50,36 @@ QImage RetainedLayer::draw(const PaintContext& context, const LayoutNode& node, 
     picture.fill(Qt::transparent);
     {
         QPainter painter(&picture);
-        painter.setRenderHints(context.p().renderHints());
-        painter.setTransform(QTransform::fromScale(scale.width(), scale.height()) * QTransform::fromTranslate(-pixels.x() / ratio, -pixels.y() / ratio));
-        paintChildren(context.into(painter), node);
+        drawContent(context, node, painter, ratio, scale, origin);
     }
     return picture;
+}
+
+void RetainedLayer::redraw(const PaintContext& context, const LayoutNode& node, RetainedPicture& picture, const QRegion& stale) const
+{
+    const double ratio = picture.ratio;
+    const QSizeF scale = picture.scale;
+    if (pixelArea(node, ratio, scale) != QRect(picture.origin, picture.image.size())) {
+        picture.image = draw(context, node, ratio, scale, picture.origin);
+        return;
+    }
+    const QTransform toPixels = QTransform::fromScale(ratio * scale.width(), ratio * scale.height()) * QTransform::fromTranslate(-picture.origin.x(), -picture.origin.y());
+    QRegion pixels;
+    for (const QRect& rect : stale)
+        pixels += toPixels.mapRect(QRectF(rect)).toAlignedRect();
+    pixels &= picture.image.rect();
+    if (pixels.isEmpty())
+        return;
+    // One pass through the content, clipped on whole pixels of the picture whatever its ratio:
+    // edges on pixel boundaries cover each pixel wholly or not at all.
+    QPainterPath clip;
+    clip.addRegion(pixels);
+    QPainter painter(&picture.image);
+    painter.setClipPath(QTransform::fromScale(1 / ratio, 1 / ratio).map(clip));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(picture.image.size()) / ratio), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawContent(context, node, painter, ratio, scale, picture.origin);
 }
 
 void RetainedLayer::composite(const PaintContext& context, const LayoutNode& node, double opacity) const
@@ -53,7 +91,9 @@ void RetainedLayer::composite(const PaintContext& context, const LayoutNode& nod
     if (device && toDevice.type() <= QTransform::TxScale) {
         const double ratio = device->devicePixelRatio();
         const QSizeF scale = acrossScales_ ? QSizeF(sizeClass(std::abs(toDevice.m11()) / ratio), sizeClass(std::abs(toDevice.m22()) / ratio)) : QSizeF(1, 1);
-        picture = &context.caches->retained(*this, ratio, scale, context.pressed, [&](QPoint& origin) { return draw(context, node, ratio, scale, origin); });
+        picture = &context.caches->retained(
+            *this, ratio, scale, context.pressed, [&](QPoint& origin) { return draw(context, node, ratio, scale, origin); },
+            [&](RetainedPicture& kept, const QRegion& stale) { redraw(context, node, kept, stale); });
         if (picture->image.isNull())
             picture = nullptr;
     }

@@ -12,6 +12,8 @@ struct CornerRadii {
     double bottomLeading = 0;
 
     static CornerRadii all(double radius) { return { radius, radius, radius, radius }; }
+
+    bool operator==(const CornerRadii&) const = default;
 };
 
 enum class CornerStyle {

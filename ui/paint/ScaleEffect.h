@@ -21,6 +21,12 @@ public:
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
     QTransform childTransform(const LayoutNode& node) const override;
+    // Both factors as they are now, as for an opacity.
+    bool drawsLike(const ViewNode& before, const LayoutNode& laidOut, const LayoutNode& now) const override
+    {
+        const ScaleEffect* was = sameKind(before, *this);
+        return was && was->anchor_ == anchor_ && was->scale_() == scale_() && laidOut.frame == now.frame;
+    }
 
 private:
     // A factor that is not a number has no picture to scale to.

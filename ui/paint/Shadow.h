@@ -21,6 +21,12 @@ public:
     // The shadow lies under the drawing, so the two fade together through a layer.
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { paintInFadedLayer(context, node, opacity); }
     QRectF paintBounds(const LayoutNode& node) const override;
+    bool drawsFromChildren() const override { return true; }
+    bool drawsLike(const ViewNode& before, const LayoutNode& laidOut, const LayoutNode& now) const override
+    {
+        const Shadow* was = sameKind(before, *this);
+        return was && was->style_ == style_ && laidOut.frame == now.frame;
+    }
 
 private:
     DropShadowStyle style_;

@@ -20,6 +20,7 @@ public:
     static Shape capsule(CornerStyle style = CornerStyle::circular);
 
     QPainterPath path(const QRectF& rect) const;
+    bool operator==(const Shape&) const = default;
     // The area a stroke of the given width centred on the outline covers: the ring between
     // the shape grown and shrunk by half the width. Exact for square and circular corners,
     // and for continuous ones within a tiny fraction of the width. A closed outline has no

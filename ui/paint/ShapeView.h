@@ -20,6 +20,11 @@ public:
     // One fill of one outline (a stroke's ring included): no part of it covers another.
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { paintAtOpacity(context, node, opacity); }
     QRectF paintBounds(const LayoutNode& node) const override;
+    bool drawsLike(const ViewNode& before, const LayoutNode& laidOut, const LayoutNode& now) const override
+    {
+        const ShapeView* was = sameKind(before, *this);
+        return was && was->shape_ == shape_ && was->color_ == color_ && was->lineWidth_ == lineWidth_ && laidOut.frame == now.frame;
+    }
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
 

@@ -26,6 +26,11 @@ public:
     // with one call.
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override { paintAtOpacity(context, node, opacity); }
     QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
+    bool drawsLike(const ViewNode& before, const LayoutNode& laidOut, const LayoutNode& now) const override
+    {
+        const SymbolImage* was = sameKind(before, *this);
+        return was && was->name_ == name_ && laidOut.frame == now.frame;
+    }
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
 

@@ -22,6 +22,11 @@ public:
     // own opacity would send them down a far slower path); overlapping ones need a layer.
     void paintFaded(const PaintContext& context, const LayoutNode& node, double opacity) const override;
     QRectF paintBounds(const LayoutNode& node) const override { return node.frame; }
+    bool drawsLike(const ViewNode& before, const LayoutNode& laidOut, const LayoutNode& now) const override
+    {
+        const Text* was = sameKind(before, *this);
+        return was && was->text_ == text_ && laidOut.frame == now.frame;
+    }
     bool hitTest(const LayoutNode& node, QPointF point, HitPath& path) const override;
     void addPointerSensitiveArea(const LayoutNode& node, const QTransform& toRoot, QRegion& region) const override;
 
