@@ -97,6 +97,20 @@ TEST_P(RetainedPainting, AKeptPictureScaledDiffersFromTheDrawingByAtMostTwoLevel
     }
 }
 
+TEST_P(RetainedPainting, AKeptPictureScaledToAFractionOfAPixelKeepsTheSoftEdgeOfItsDrawing)
+{
+    // A block that fills its picture to the edge, scaled so its edges fall inside pixels: those
+    // pixels are partly covered, as when it is drawn, not cut off or filled whole.
+    const ui::View block = ui::color(Qt::white).frame(41, 23).padding(ui::EdgeInsets { .top = 10, .leading = 150 });
+    for (const auto& [x, y] : { std::pair { 0.83, 0.71 }, std::pair { 0.61, 0.93 } }) {
+        SCOPED_TRACE(std::to_string(x) + " x " + std::to_string(y));
+        const QImage kept = render(block.retained().scaleEffect(x, y, ui::UnitPoint::top));
+        const QImage drawn = render(block.scaleEffect(x, y, ui::UnitPoint::top));
+        EXPECT_LE(difference(kept, drawn).mean, 2);
+        EXPECT_LE(difference(kept, drawn).largest, 64);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, RetainedPainting, ::testing::ValuesIn(ratios));
 
 namespace {

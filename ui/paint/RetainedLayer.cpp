@@ -23,11 +23,23 @@ double sizeClass(double scale)
     constexpr double step = 0.25;
     return std::exp2(std::ceil(std::log2(scale) / step - 1e-9) * step);
 }
+// The clear pixels kept round a picture: resampled, its edge then fades out by itself, with no
+// antialiased edge to draw (see composite). As many as make whole points where there are such,
+// so the drawing inside stays exactly on its pixels.
+int clearBorder(double pixelsPerPoint)
+{
+    for (int points = 1; points <= 4; ++points) {
+        if (whole(points * pixelsPerPoint) && points * pixelsPerPoint >= 1)
+            return int(std::round(points * pixelsPerPoint));
+    }
+    return int(std::ceil(pixelsPerPoint));
+}
 } // namespace
 
 QImage RetainedLayer::draw(const PaintContext& context, const LayoutNode& node, double ratio, QSizeF scale, QPoint& origin) const
 {
-    const QRect pixels = QTransform::fromScale(ratio * scale.width(), ratio * scale.height()).mapRect(paintBounds(node)).toAlignedRect();
+    const int x = clearBorder(ratio * scale.width()), y = clearBorder(ratio * scale.height());
+    const QRect pixels = QTransform::fromScale(ratio * scale.width(), ratio * scale.height()).mapRect(paintBounds(node)).toAlignedRect().adjusted(-x, -y, x, y);
     origin = pixels.topLeft();
     if (pixels.isEmpty() || double(pixels.width()) * pixels.height() > largestPicture)
         return {};
@@ -41,6 +53,8 @@ QImage RetainedLayer::draw(const PaintContext& context, const LayoutNode& node, 
         painter.setTransform(QTransform::fromScale(scale.width(), scale.height()) * QTransform::fromTranslate(-pixels.x() / ratio, -pixels.y() / ratio));
         paintChildren(context.into(painter), node);
     }
+    // Composited by its pixels: its ratio is kept beside it.
+    picture.setDevicePixelRatio(1);
     return picture;
 }
 
@@ -73,11 +87,17 @@ void RetainedLayer::composite(const PaintContext& context, const LayoutNode& nod
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
     if (std::abs(pictureToDevice.m11() - 1) < 1e-9 && std::abs(pictureToDevice.m22() - 1) < 1e-9 && whole(pictureToDevice.dx()) && whole(pictureToDevice.dy())) {
-        // Pixel for pixel: a copy of what drawing the content here would give.
-        painter.setWorldTransform(QTransform());
+        // Pixel for pixel: a copy of what drawing the content here would give, placed in device
+        // pixels and unfiltered, so a position a rounding error off a whole pixel (at 1.5 pixels
+        // a point) is not resampled.
         const double deviceRatio = device->devicePixelRatio();
-        painter.drawImage(QPointF(std::round(pictureToDevice.dx()) / deviceRatio, std::round(pictureToDevice.dy()) / deviceRatio), image);
+        painter.setWorldTransform(QTransform::fromScale(1 / deviceRatio, 1 / deviceRatio));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QPointF(std::round(pictureToDevice.dx()), std::round(pictureToDevice.dy())), image);
     } else {
+        // The picture's border is clear, so its edge needs no antialiasing: without it, Qt fills
+        // the image's rectangle row by row instead of through its rasterizer, at half the cost.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF target(picture->origin.x() / perX, picture->origin.y() / perY, image.width() / perX, image.height() / perY);
         painter.drawImage(target, image, QRectF(image.rect()));
