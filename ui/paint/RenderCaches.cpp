@@ -112,8 +112,9 @@ const RetainedPicture& RenderCaches::retained(
     RetainedPicture& picture = entry.value.picture;
     if (!entry.value.node || picture.ratio != ratio || picture.scale != scale || picture.pressed != pressed) {
         entry.value.node = node.shared_from_this();
-        picture = { {}, {}, ratio, scale, pressed };
+        picture = { {}, {}, ratio, scale, pressed, {} };
         picture.image = draw(picture.origin);
+        picture.core = FlatCore::of(picture.image);
     }
     entry.lastUsed = frame_;
     return picture;

@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovrinel::ui {
@@ -33,6 +34,51 @@ int clearBorder(double pixelsPerPoint)
             return int(std::round(points * pixelsPerPoint));
     }
     return int(std::ceil(pixelsPerPoint));
+}
+// Qt's painter hands a fill of more rows than about a hundred to its thread pool in parts, and
+// waits for them.
+constexpr int rowsOnThisThread = 90;
+
+// The device pixels whose resampling reads only pixels of the picture's flat core (in picture
+// pixels), with a pixel to spare on each side; empty when there is no core.
+QRect flatOnDevice(const QRect& core, const QTransform& pictureToDevice)
+{
+    if (core.width() < 4 || core.height() < 4)
+        return {};
+    const QRectF safe = pictureToDevice.mapRect(QRectF(core).adjusted(1.5, 1.5, -1.5, -1.5));
+    // Pixels whose centres lie inside.
+    return QRect(QPoint(int(std::ceil(safe.left() - 0.5)), int(std::ceil(safe.top() - 0.5))),
+        QPoint(int(std::floor(safe.right() - 0.5)), int(std::floor(safe.bottom() - 0.5))));
+}
+
+// Resampling a flat colour gives that colour: the picture's core, at `core` on the device, is
+// filled, and only the picture round it (within `all`, its device pixels) is resampled to
+// `target`.
+void resampleAroundCore(QPainter& painter, const RetainedPicture& picture, const QRectF& target, const QRect& all, const QRect& core)
+{
+    const QTransform world = painter.worldTransform();
+    const double ratio = painter.device()->devicePixelRatio();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.fillRect(core, QColor::fromRgba(picture.core.color));
+    const auto resampleIn = [&](const QRect& pixels) {
+        if (pixels.isEmpty())
+            return;
+        painter.save();
+        painter.setClipRect(pixels, Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        painter.drawImage(target, picture.image, QRectF(picture.image.rect()));
+        painter.restore();
+    };
+    resampleIn(QRect(QPoint(all.left(), all.top()), QPoint(all.right(), core.top() - 1)));
+    resampleIn(QRect(QPoint(all.left(), core.bottom() + 1), QPoint(all.right(), all.bottom())));
+    // Beside the core, in bands short enough that Qt fills each on this thread rather than
+    // waking its pool for a sliver.
+    for (int y = core.top(); y <= core.bottom(); y += rowsOnThisThread) {
+        const int last = std::min(core.bottom(), y + rowsOnThisThread - 1);
+        resampleIn(QRect(QPoint(all.left(), y), QPoint(core.left() - 1, last)));
+        resampleIn(QRect(QPoint(core.right() + 1, y), QPoint(all.right(), last)));
+    }
+    painter.setWorldTransform(world);
 }
 } // namespace
 
@@ -100,7 +146,11 @@ void RetainedLayer::composite(const PaintContext& context, const LayoutNode& nod
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF target(picture->origin.x() / perX, picture->origin.y() / perY, image.width() / perX, image.height() / perY);
-        painter.drawImage(target, image, QRectF(image.rect()));
+        const QRect core = painter.opacity() == 1 ? flatOnDevice(picture->core.pixels, pictureToDevice) : QRect();
+        if (core.isEmpty())
+            painter.drawImage(target, image, QRectF(image.rect()));
+        else
+            resampleAroundCore(painter, *picture, target, pictureToDevice.mapRect(QRectF(image.rect())).toAlignedRect(), core);
     }
     painter.restore();
 }
