@@ -8,6 +8,7 @@
 #include "tests/views/PixelDifference.h"
 #include "ui/host/BufferedPainting.h"
 #include "ui/host/ViewHost.h"
+#include "ui/paint/Shape.h"
 
 #include <QImage>
 #include <QPainter>
@@ -71,6 +72,39 @@ TEST_P(RetainedPainting, AKeptPictureScaledDiffersFromTheDrawingByAtMostTwoLevel
         const Difference d = difference(render(body.retained().scaleEffect(x, y, ui::UnitPoint::top)), render(body.scaleEffect(x, y, ui::UnitPoint::top)));
         EXPECT_LE(d.mean, 2);
         EXPECT_GT(d.largest, 0); // resampled, not drawn again
+    }
+}
+
+TEST_P(RetainedPainting, AKeptPictureScaledToAFractionOfAPixelKeepsTheSoftEdgeOfItsDrawing)
+{
+    // A block that fills its picture to the edge, scaled so its edges fall inside pixels: those
+    // pixels are partly covered, as when it is drawn, not cut off or filled whole.
+    const ui::View block = ui::color(Qt::white).frame(41, 23).padding(ui::EdgeInsets { .top = 10, .leading = 150 });
+    for (const auto& [x, y] : { std::pair { 0.83, 0.71 }, std::pair { 0.61, 0.93 } }) {
+        SCOPED_TRACE(std::to_string(x) + " x " + std::to_string(y));
+        const QImage kept = render(block.retained().scaleEffect(x, y, ui::UnitPoint::top));
+        const QImage drawn = render(block.scaleEffect(x, y, ui::UnitPoint::top));
+        EXPECT_LE(difference(kept, drawn).mean, 2);
+        EXPECT_LE(difference(kept, drawn).largest, 64);
+    }
+}
+
+TEST_P(RetainedPainting, AKeptOpaqueShapeScaledIsFilledWithinAndResampledRoundItsEdge)
+{
+    // Black with rounded lower corners, an outline and a shadow, like the island: its flat
+    // middle is filled, the rest of its picture resampled. Neither may reach the other's part.
+    const ui::Shape shape = ui::Shape::roundedRectangle(ui::CornerRadii { 0, 0, 22, 22 }, ui::CornerStyle::continuous);
+    const ui::View island = shape.fill(Qt::black)
+                                .overlay(shape.stroke(QColor::fromRgbF(1, 1, 1, 0.18f), 0.8))
+                                .shadow(QColor::fromRgbF(0, 0, 0, 0.35f), 10, 0, 4)
+                                .padding(ui::EdgeInsets { .bottom = 20 });
+    for (const auto& [x, y] : { std::pair { 0.83, 0.71 }, std::pair { 0.47, 0.29 }, std::pair { 0.97, 0.93 } }) {
+        SCOPED_TRACE(std::to_string(x) + " x " + std::to_string(y));
+        const QImage kept = render(island.retainedAcrossScales().scaleEffect(x, y, ui::UnitPoint::top));
+        const QImage drawn = render(island.scaleEffect(x, y, ui::UnitPoint::top));
+        const Difference d = difference(kept, drawn);
+        EXPECT_LE(d.mean, 2);
+        EXPECT_LE(d.largest, 64);
     }
 }
 

@@ -103,6 +103,9 @@ void DropShadow::paint(QPainter& painter, const QRectF& content, const std::func
         painter.translate(style_.area(content).topLeft());
         painter.scale(1 / resolution_, 1 / resolution_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Its edge is three deviations out, where the blur is clear: no antialiased edge to
+        // draw, so Qt fills the image's rectangle row by row, not through its rasterizer.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.drawImage(QPointF(0, 0), shadow_);
         painter.restore();
     }

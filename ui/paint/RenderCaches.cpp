@@ -112,10 +112,13 @@ const RetainedPicture& RenderCaches::retained(const ViewNode& node, double ratio
     RetainedPicture& picture = entry.value.picture;
     if (!entry.value.node || picture.ratio != ratio || picture.scale != scale || picture.pressed != pressed) {
         entry.value.node = node.shared_from_this();
-        picture = { {}, {}, ratio, scale, pressed };
+        picture = { {}, {}, ratio, scale, pressed, {} };
         picture.image = draw(picture.origin);
+        picture.core = FlatCore::of(picture.image);
     } else if (!entry.value.stale.isEmpty() && !picture.image.isNull()) {
         redraw(picture, entry.value.stale);
+        // What was redrawn may lie in the flat middle.
+        picture.core = FlatCore::of(picture.image);
     }
     entry.value.stale = {};
     entry.lastUsed = frame_;

@@ -2,6 +2,7 @@
 
 #include "ui/node/Environment.h"
 #include "ui/paint/DropShadow.h"
+#include "ui/paint/FlatCore.h"
 #include "ui/text/TextLayout.h"
 
 #include <QImage>
@@ -30,6 +31,7 @@ struct RetainedPicture {
     double ratio = 0;
     QSizeF scale;
     std::optional<std::uint64_t> pressed; // the button drawn held down in it
+    FlatCore core;
 };
 
 // What is expensive to make and the same from one frame to the next: shaped text, images

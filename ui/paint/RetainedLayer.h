@@ -11,9 +11,10 @@ struct RetainedPicture;
 // The content as a picture kept in the host's caches: drawn once at the device's pixels,
 // without the scales around it, and composited at every paint with the painter's transform
 // and opacity. Where that transform puts each picture pixel on a device pixel the result is
-// the content's own drawing; where it scales, the picture is resampled. Drawn again when the
-// device pixel ratio or the held button changes. In a tree built anew, the retained view at
-// the same place takes the picture over and draws again only where the content changed.
+// the content's own drawing; where it scales, the picture is resampled (its flat opaque middle,
+// if it has one, filled instead: see FlatCore). Drawn again when the device pixel ratio or the
+// held button changes. In a tree built anew, the retained view at the same place takes the
+// picture over and draws again only where the content changed.
 //
 // Across scales, the picture is drawn at the size class of the scale it is composited at (the
 // next step up on a ladder of steps of a fourth of an octave) and only resampled by what is
