@@ -173,7 +173,7 @@ TEST(Accessibility, ATrackChangeIsAnnouncedAndTheTransportButtonsDriveThePlayer)
     ASSERT_STREQ(heard, "listening\n");
     ASSERT_TRUE(act("push button", "Next track", "Press"));
     EXPECT_TRUE(eventually([] { return playerctl("metadata title").find("Announced Song") != std::string::npos; }));
-    ASSERT_TRUE(std::fgets(heard, sizeof heard, listener.get())) << errors();
+    ASSERT_TRUE(std::fgets(heard, sizeof heard, listener.get())) << errors() << tree();
     EXPECT_STREQ(heard, "announced Announced Song\n");
 
     // Pause, play and previous, each through its button's action.
