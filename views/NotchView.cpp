@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace tovrinel {
 
@@ -287,7 +289,13 @@ View NotchView::musicTab() const
     const View row = ui::hstack(VerticalAlignment::center, 12, { ui::button(artworkTile(), [model] { model->raisePlayer(); }), column, ui::spacer(4), controls });
     // The wheel anywhere over the tab sets the volume.
     const auto volume = [model](double delta) { model->turnVolume(delta); };
-    const View tab = media.progress && showsProgressRow_ ? ui::vstack(HorizontalAlignment::leading, progressGap, { row, progressRow(*media.progress) }) : row;
+    // The row is the column's first child whether the progress row follows or not: its
+    // elements keep their places in the tree when a track's length becomes known (a player
+    // may tell the title first), so a new title is announced as the title's name changing.
+    std::vector<View> rows { row };
+    if (media.progress && showsProgressRow_)
+        rows.push_back(progressRow(*media.progress));
+    const View tab = ui::vstack(HorizontalAlignment::leading, progressGap, std::move(rows));
     return tab.frame(ui::FrameBounds { .maxWidth = unbounded, .maxHeight = unbounded }, Alignment::topLeading).contentShape(Shape::rectangle()).onScroll(volume);
 }
 

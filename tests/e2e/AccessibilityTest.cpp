@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -65,11 +67,16 @@ private:
     ChildProcess launcher_ { { "/usr/libexec/at-spi-bus-launcher" } };
 };
 
+// A folder of this run alone: another run's ffmpeg rewriting a track would end this run's
+// mpv, or keep its MPRIS metadata from showing; removed when the run ends.
 std::string tempDir()
 {
-    const std::string dir = ::testing::TempDir() + "tovrinel-e2e-access";
-    std::filesystem::create_directories(dir);
-    return dir;
+    static const struct Folder {
+        std::string path = ::testing::TempDir() + "tovrinel-e2e-access-" + std::to_string(::getpid());
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() { std::filesystem::remove_all(path); }
+    } folder;
+    return folder.path;
 }
 
 std::string track(const std::string& name, const std::string& title)
@@ -173,7 +180,7 @@ TEST(Accessibility, ATrackChangeIsAnnouncedAndTheTransportButtonsDriveThePlayer)
     ASSERT_STREQ(heard, "listening\n");
     ASSERT_TRUE(act("push button", "Next track", "Press"));
     EXPECT_TRUE(eventually([] { return playerctl("metadata title").find("Announced Song") != std::string::npos; }));
-    ASSERT_TRUE(std::fgets(heard, sizeof heard, listener.get())) << errors();
+    ASSERT_TRUE(std::fgets(heard, sizeof heard, listener.get())) << errors() << tree();
     EXPECT_STREQ(heard, "announced Announced Song\n");
 
     // Pause, play and previous, each through its button's action.

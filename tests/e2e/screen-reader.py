@@ -10,6 +10,7 @@
 #                                              action and runs the item's once it shows
 #   screen-reader.py listen-name NAME          prints "listening", then "announced NAME" once
 #                                              the island announces an element named NAME
+import faulthandler
 import sys
 
 import pyatspi
@@ -112,6 +113,8 @@ def listen_name(name):
 
 
 if __name__ == "__main__":
+    # A crash of the client (or of the library under it) shows on stderr.
+    faulthandler.enable()
     command = sys.argv[1]
     if command == "tree":
         sys.exit(tree())

@@ -1,12 +1,14 @@
 // The island's accessibility tree, read from the view tree as a screen reader is given it:
 // the elements each state of the island offers, with their roles, names and actions, and
 // their names in the user's language.
+#include "core/ports/PlayerScripts.h"
 #include "platform/qt/QtTextCatalogue.h"
 #include "tests/views/OpenIsland.h"
 #include "ui/access/AccessibleSnapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,4 +116,42 @@ TEST(AccessibilityTree, NamesAndActionsAreInTheUsersLanguage)
     for (const std::string& line : { role(QAccessible::Grouping) + "Tovrinel [Schließen]", role(QAccessible::PushButton) + "Vorheriger Titel [Drücken]",
              role(QAccessible::PushButton) + "Wiedergabe [Drücken]", role(QAccessible::Graphic) + "Albumcover" })
         EXPECT_TRUE(has(lines, line)) << line << "\n" << joined(lines);
+}
+
+TEST(AccessibilityTree, TheMusicTabsElementsKeepTheirPlacesWhenTheTrackLengthComesAndGoes)
+{
+    // A player may tell a new track's title before its length (mpv does): the progress row
+    // goes and shows again a moment later. The elements above it stay at their places in the
+    // tree, so the island announces the title's name changing, which a screen reader says,
+    // rather than a new element.
+    const auto places = [](OpenIsland& island) {
+        const ui::ViewTree tree(island.view.body(), OpenIsland::canvas);
+        const ui::AccessibleSnapshot snapshot(tree);
+        std::vector<std::uint64_t> identities;
+        std::string names;
+        for (const auto& item : snapshot.items()) {
+            names += item.element.name.toStdString() + "\n";
+            if (item.element.name != QStringLiteral("mpv")) // the progress row's, if it has one
+                identities.push_back(item.identity);
+        }
+        return std::make_pair(identities, names);
+    };
+    OpenIsland island;
+    island.platform.scripts.replyText(PlayerScripts::musicPlayerName, "mpv");
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "30.000|300.000|true|");
+    island.playing("Accessible Tune", "The Fixtures");
+    const auto withLength = places(island);
+    ASSERT_NE(withLength.second.find("Accessible Tune\n"), std::string::npos) << withLength.second;
+
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "");
+    island.playing("second.ogg", "");
+    const auto withoutLength = places(island);
+    ASSERT_NE(withoutLength.second.find("second.ogg\n"), std::string::npos) << withoutLength.second;
+    EXPECT_EQ(withoutLength.first, withLength.first) << withLength.second << "--\n" << withoutLength.second;
+
+    island.platform.scripts.replyText(PlayerScripts::musicProgress, "0.000|60.000|true|");
+    island.playing("Announced Song", "The Fixtures");
+    const auto lengthAgain = places(island);
+    ASSERT_NE(lengthAgain.second.find("Announced Song\n"), std::string::npos) << lengthAgain.second;
+    EXPECT_EQ(lengthAgain.first, withLength.first) << withLength.second << "--\n" << lengthAgain.second;
 }
