@@ -120,19 +120,15 @@ std::unique_ptr<PlayerProcess> startAudacious(const std::filesystem::path& home,
     environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy")); // plays in time, silently
     const auto registry = home / "XDG_CONFIG_HOME" / "audacious" / "plugin-registry";
     if (!std::filesystem::exists(registry)) {
-        // Audacious lists its plugins when it quits as asked (a signal may end it before it
-        // writes the list); a first start without files makes the list.
+        // Audacious lists its plugins as it quits. A first start without files that quits
+        // once nothing plays (-q) makes the list; asked to quit over the bus instead, it may
+        // take the call before its main loop runs, and abort.
         QProcess first;
         first.setProcessEnvironment(environment);
         first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        first.start(QStringLiteral("audacious"), { QStringLiteral("--headless") });
+        first.start(QStringLiteral("audacious"), { QStringLiteral("--headless"), QStringLiteral("-q") });
         if (!first.waitForStarted(10000))
             throw std::runtime_error("audacious did not start");
-        auto* bus = QDBusConnection::sessionBus().interface();
-        processEventsUntil([&] { return bus->servicePid(QStringLiteral("org.atheme.audacious")).value() == uint(first.processId()); });
-        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(QStringLiteral("org.atheme.audacious"), QStringLiteral("/org/atheme/audacious"),
-                                               QStringLiteral("org.atheme.audacious"), QStringLiteral("Quit")),
-            QDBus::Block, 10000);
         first.waitForFinished(30000);
         // On: the MPRIS plugin and SDL's output; off: every other output.
         QFile file(QString::fromStdString(registry.string()));
