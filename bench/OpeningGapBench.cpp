@@ -95,13 +95,16 @@ void OpeningWithHostileInput(benchmark::State& state, const Input& input)
         baseline = figures;
     const Figures base = baseline.value_or(figures);
     state.counters["longest_gap_ms"] = figures.longestGapMs;
+    state.counters["goal_gap_ms"] = 50;
     state.counters["first_frame_ms"] = figures.firstFrameMs;
     state.counters["base_first_ms"] = base.firstFrameMs;
     state.counters["first_over_base_ms"] = figures.firstFrameMs - base.firstFrameMs;
+    state.counters["goal_over_ms"] = 100;
     state.counters["cpu_1_2s_ms"] = figures.cpuAfterMs;
     state.counters["base_cpu_ms"] = base.cpuAfterMs;
     state.counters["peak_MiB"] = figures.peakAboveOwnMiB;
     state.counters["base_peak_MiB"] = base.peakAboveOwnMiB;
+    state.counters["goal_peak_MiB"] = 64;
 }
 
 } // namespace
