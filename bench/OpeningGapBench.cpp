@@ -1,206 +1,135 @@
-// The longest wait between two frames while the island opens, from the hover to the end of
-// its motion, with a player on the bus that never answers, answers after a second, or
-// leaves the bus when called, beside the same opening with no such player. The island is
-// wired as the application wires it (the platform's ports, its view in a shown window), so
-// any call that made the main thread wait on a player would show here as a gap. The hostile
-// rows give the player outside data past the island's budgets: a long title, a cover whose
-// PNG chunk claims 2 GB, a heavy SVG cover, a huge data: URL, 200 further bus names, titles of
-// 300 Unicode blocks and of 3000 mixed-script characters, and floods of signals: ever new
-// property names, and 2000 names of one connection changing status. Beside the longest gap,
-// the wait from the hover to the first frame of the opening.
+// The island's opening with hostile input applied, beside the same opening without it in the
+// same run. The island is wired as the application wires it (the platform's ports, its view in
+// a shown window), so any call that made the main thread wait on outside data would show. The
+// inputs: players that never answer, answer after a second or leave the bus when called; a
+// player with outside data past the island's budgets (long titles, a cover whose PNG chunk
+// claims 2 GB, a heavy SVG cover, a huge data: URL, 200 further bus names, titles of 300
+// Unicode blocks and of 3000 mixed-script characters) or with floods of signals (ever new
+// property names, 2000 names of one connection changing status); a player whose icon is looked
+// up in icon themes whose inheritance loops, or is a 3.9 MB SVG; 100 and 300 windows with
+// 4 MiB icons; the screen resized and monitors added and removed in bursts.
+//
+// Each row shows, beside the baseline's (the row without input, run first):
+//  - the longest wait between two frames while it opens, and the wait from the hover to the
+//    first frame, with its excess over the baseline's (goal at most 100 ms);
+//  - the processor time used in the second from 1 s to 2 s after the input ended, the island
+//    closed again (goal: back to what the island at rest uses);
+//  - the peak resident memory above what the island held before the input came (goal at most
+//    64 MiB).
+#include "bench/HostileInputs.h"
+#include "bench/OwnUsage.h"
 #include "bench/PlayerPeers.h"
-#include "bench/ProgramRun.h"
-#include "core/model/IslandModel.h"
-#include "platform/LinuxPorts.h"
-#include "tests/views/HostedView.h"
-#include "views/NotchView.h"
+#include "bench/ShownIsland.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTimer>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <vector>
+#include <optional>
 
 using namespace tovrinel;
+using namespace tovrinel::bench;
 
 namespace {
 
-constexpr double openingSeconds = 0.75; // the motion takes about 0.6 s
-const QString faultyName = QStringLiteral("org.mpris.MediaPlayer2.benchfault");
-
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// Runs the event loop, sleeping while there is nothing to do, until done() or the time is
-// up; afterTurn() runs after each turn.
-void runEvents(double seconds, const std::function<bool()>& done = {}, const std::function<void()>& afterTurn = {})
-{
-    QTimer limit; // an event that ends the last wait
-    limit.setSingleShot(true);
-    limit.start(int(seconds * 1000));
-    while (limit.isActive() && !(done && done())) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (afterTurn)
-            afterTurn();
-    }
-}
-
-// The island of the application: its model on the platform's ports, its view shown.
-struct ShownIsland {
-    LinuxPorts platform;
-    IslandModel model { platform.ports() };
-    NotchView view { model, platform.ports().registry, [] {} };
-    test::HostedView hosted { [this] { return view.body(); } };
-    HostingView& hosting = hosted.view;
-
-    ShownIsland()
-    {
-        hosting.resize(380, 152);
-        hosting.show();
-        model.objectWillChange.subscribe([this] { hosted.host.invalidate(); });
-    }
-
-    // Seconds of the longest stretch without a frame, from the hover to the end of the motion,
-    // and of the first, from the hover to the first frame. A frame is a turn of the loop in
-    // which the frame clock took a new timestamp.
-    struct Gaps {
-        double longest = 0;
-        double first = 0;
-    };
-    Gaps gapsWhileOpening()
-    {
-        const FrameClock& clock = model.frameClock();
-        model.setExpanded(false);
-        runEvents(2, [&] { return clock.isAsleep(); });
-        std::vector<double> frames { now() };
-        double seen = clock.lastMediaTime();
-        model.setExpanded(true);
-        runEvents(openingSeconds, [&] { return clock.isAsleep(); }, [&] {
-            if (clock.lastMediaTime() != seen) {
-                seen = clock.lastMediaTime();
-                frames.push_back(now());
-            }
-        });
-        if (!clock.isAsleep())
-            frames.push_back(now()); // still moving: the wait so far counts too
-        Gaps gaps;
-        for (size_t i = 1; i < frames.size(); ++i)
-            gaps.longest = std::max(gaps.longest, frames[i] - frames[i - 1]);
-        gaps.first = frames.size() > 1 ? frames[1] - frames[0] : gaps.longest;
-        return gaps;
-    }
+struct Figures {
+    double longestGapMs = 0;
+    double firstFrameMs = 0;
+    double cpuAfterMs = 0;
+    double peakAboveOwnMiB = 0;
 };
 
-// Files of hostile covers, made once for the run.
-QString hostileFile(const QString& name, const QByteArray& contents)
+std::optional<Figures> baseline; // of the row without input, shown beside every other row
+
+ShownIsland& island()
 {
-    static auto* folder = new QTemporaryDir();
-    const QString path = folder->filePath(name);
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(contents);
-    }
-    return QStringLiteral("file://") + path;
+    // One, as in the application, and never torn down among the static destructors.
+    static ShownIsland* made = [] {
+        ShownIsland* shown = nullptr;
+        {
+            BenchDataScope benchData;
+            shown = new ShownIsland();
+        }
+        // Its first opening (fonts, the first layout of each tab) is the island's own cost.
+        shown->gapsWhileOpening();
+        shown->close();
+        return shown;
+    }();
+    return *made;
 }
 
-// A player argument, with the hostile inputs named by their placeholders made real.
-QString argument(const char* text)
-{
-    const QString plain = QString::fromUtf8(text);
-    if (plain == QLatin1String("{long-title}"))
-        return QString(120000, QLatin1Char('t'));
-    if (plain == QLatin1String("{lying-png}")) {
-        QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489");
-        png += QByteArray::fromHex("7ffffff074455874") + QByteArray(64, 'k');
-        return hostileFile(QStringLiteral("lying.png"), png);
-    }
-    if (plain == QLatin1String("{heavy-svg}")) {
-        QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">";
-        for (int i = 0; i < 200000; ++i)
-            svg += "<path d=\"M0 0L1000 " + QByteArray::number(i % 1000) + "\" stroke=\"red\"/>";
-        svg += "</svg>";
-        return hostileFile(QStringLiteral("heavy.svg"), svg);
-    }
-    if (plain == QLatin1String("{many-blocks-title}")) {
-        QString text;
-        for (char32_t c = 0x101; text.size() < 600 && c < 0x30000; c += 0x80) {
-            if ((c < 0xD800 || c >= 0xE000) && QChar::category(c) != QChar::Other_NotAssigned)
-                text += QString::fromUcs4(&c, 1);
-        }
-        return text;
-    }
-    if (plain == QLatin1String("{mixed-scripts-title}")) {
-        const char32_t starts[] = { 0x41, 0x3b1, 0x430, 0x5d0, 0x627, 0x915, 0x995, 0xe01, 0x10d0, 0x3042, 0x4e00, 0xac00, 0x1200, 0xb95, 0xc15 };
-        QString text;
-        for (int i = 0; text.size() < 3000; ++i) {
-            const char32_t c = starts[i % 15] + char32_t((i / 15) % 20);
-            text += QString::fromUcs4(&c, 1);
-        }
-        return text;
-    }
-    if (plain == QLatin1String("{huge-data-url}"))
-        return QStringLiteral("data:image/png;base64,") + QString(100000, QLatin1Char('A'));
-    return plain;
-}
-
-void OpeningLongestFrameGap(benchmark::State& state, std::vector<const char*> playerArguments)
+void OpeningWithHostileInput(benchmark::State& state, const Input& input)
 {
     if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
         state.SkipWithError("needs a display and a session bus: run it inside tests/harness/with-desktop");
         return;
     }
-    bench::application();
-    // One, as in the application, and never torn down among the static destructors.
-    static auto* island = new ShownIsland();
-    double longest = 0, first = 0;
+    application();
+    auto& shown = island();
+    Figures figures;
     for (auto _ : state) {
-        std::unique_ptr<QProcess> player;
-        if (!playerArguments.empty()) {
-            player = std::make_unique<QProcess>();
-            QStringList arguments { QStringLiteral("--bus-name"), faultyName, QStringLiteral("--status"), QStringLiteral("Playing"), QStringLiteral("--title"), QStringLiteral("Stuck") };
-            for (const char* text : playerArguments)
-                arguments << argument(text);
-            player->start(QString::fromStdString(bench::besideBenchmark("tovrinel-test-player")), arguments);
-            auto* bus = QDBusConnection::sessionBus().interface();
-            runEvents(10, [&] { return bus->isServiceRegistered(faultyName).value(); });
-            runEvents(0.5); // time for the island to hear of it
+        const OwnPeakMemory peak;
+        std::unique_ptr<AppliedInput> applied;
+        if (input) {
+            std::string problem;
+            applied = input(problem);
+            if (!applied) {
+                state.SkipWithError(problem.c_str());
+                return;
+            }
         }
-        const auto gaps = island->gapsWhileOpening();
-        longest = std::max(longest, gaps.longest);
-        first = std::max(first, gaps.first);
-        if (player) {
-            player->kill();
-            player->waitForFinished();
-        }
-        runEvents(0.3);
+        const auto gaps = shown.gapsWhileOpening();
+        shown.close();
+        if (applied)
+            applied->end();
+        runEvents(1);
+        const double cpuBefore = ownCpuSeconds();
+        runEvents(1);
+        figures.cpuAfterMs = std::max(figures.cpuAfterMs, (ownCpuSeconds() - cpuBefore) * 1000);
+        figures.longestGapMs = std::max(figures.longestGapMs, gaps.longest * 1000);
+        figures.firstFrameMs = std::max(figures.firstFrameMs, gaps.first * 1000);
+        figures.peakAboveOwnMiB = std::max(figures.peakAboveOwnMiB, peak.aboveStartMiB());
     }
-    state.counters["longest_gap_ms"] = longest * 1000;
-    state.counters["hover_to_first_frame_ms"] = first * 1000;
-    state.counters["goal_ms"] = 50;
+    if (!input)
+        baseline = figures;
+    const Figures base = baseline.value_or(figures);
+    state.counters["longest_gap_ms"] = figures.longestGapMs;
+    state.counters["goal_gap_ms"] = 50;
+    state.counters["first_frame_ms"] = figures.firstFrameMs;
+    state.counters["base_first_ms"] = base.firstFrameMs;
+    state.counters["first_over_base_ms"] = figures.firstFrameMs - base.firstFrameMs;
+    state.counters["goal_over_ms"] = 100;
+    state.counters["cpu_1_2s_ms"] = figures.cpuAfterMs;
+    state.counters["base_cpu_ms"] = base.cpuAfterMs;
+    state.counters["peak_MiB"] = figures.peakAboveOwnMiB;
+    state.counters["base_peak_MiB"] = base.peakAboveOwnMiB;
+    state.counters["goal_peak_MiB"] = 64;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, no_player, std::vector<const char*> {})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, frozen_player, std::vector<const char*> { "--silent" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, slow_player, std::vector<const char*> { "--delay-ms", "1000" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, leaving_player, std::vector<const char*> { "--exit-on-call" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, long_title, std::vector<const char*> { "--title", "{long-title}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, lying_png_cover, std::vector<const char*> { "--art-url", "{lying-png}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, heavy_svg_cover, std::vector<const char*> { "--art-url", "{heavy-svg}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, data_url_cover, std::vector<const char*> { "--art-url", "{huge-data-url}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, many_names, std::vector<const char*> { "--more-names", "200" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, many_blocks_title, std::vector<const char*> { "--title", "{many-blocks-title}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, mixed_scripts_title, std::vector<const char*> { "--title", "{mixed-scripts-title}" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, new_properties_flood, std::vector<const char*> { "--flood-new-properties", "20000" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(OpeningLongestFrameGap, many_names_status_flood, std::vector<const char*> { "--more-names", "1999", "--flood-status", "20000" })->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+#define HOSTILE_ROW(name, input) \
+    BENCHMARK_CAPTURE(OpeningWithHostileInput, name, input)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3)
+
+// First, so that every other row has it beside its own figures.
+HOSTILE_ROW(no_input, Input {});
+HOSTILE_ROW(frozen_player, player({ "--silent" }));
+HOSTILE_ROW(slow_player, player({ "--delay-ms", "1000" }));
+HOSTILE_ROW(leaving_player, player({ "--exit-on-call" }));
+HOSTILE_ROW(long_title, player({ "--title", "{long-title}" }));
+HOSTILE_ROW(megabyte_title, player({ "{megabyte-title}" }));
+HOSTILE_ROW(lying_png_cover, player({ "--art-url", "{lying-png}" }));
+HOSTILE_ROW(heavy_svg_cover, player({ "--art-url", "{heavy-svg}" }));
+HOSTILE_ROW(data_url_cover, player({ "--art-url", "{huge-data-url}" }));
+HOSTILE_ROW(many_names, player({ "--more-names", "200" }));
+HOSTILE_ROW(many_blocks_title, player({ "--title", "{many-blocks-title}" }));
+HOSTILE_ROW(mixed_scripts_title, player({ "--title", "{mixed-scripts-title}" }));
+HOSTILE_ROW(new_properties_flood, player({ "--flood-new-properties", "20000" }));
+HOSTILE_ROW(many_names_status_flood, player({ "--more-names", "1999", "--flood-status", "20000" }));
+HOSTILE_ROW(looping_icon_themes, player({ "--desktop-entry", loopingThemeEntry }));
+HOSTILE_ROW(heavy_svg_icon, player({ "--desktop-entry", heavySvgIconEntry }));
+// 1023 a side: the largest picture under 4 MiB, read whole and scaled.
+HOSTILE_ROW(windows_100_big_icons, windows("tovrinel-bench-icons", 10, 10, 1023));
+HOSTILE_ROW(windows_300_big_icons, windows("tovrinel-bench-icons", 30, 10, 1023));
+HOSTILE_ROW(screen_bursts, screenBursts());

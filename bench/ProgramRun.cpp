@@ -1,5 +1,7 @@
 #include "bench/ProgramRun.h"
 
+#include "bench/OwnUsage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,22 +19,6 @@
 #include <unistd.h>
 
 namespace tovrinel::bench {
-
-namespace {
-
-// The number after "key:" in a /proc status file, or 0.
-long statusField(const std::string& path, const std::string& key)
-{
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, key.size() + 1, key + ":") == 0)
-            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
-    }
-    return 0;
-}
-
-} // namespace
 
 std::string besideBenchmark(const char* name)
 {

@@ -5,13 +5,14 @@
 // back through org.tovrinel.TestPlayer.Calls on /org/tovrinel/TestPlayer, which always
 // answers.
 //
-//   tovrinel-test-player --bus-name NAME [--identity TEXT] [--status Playing|Paused|Stopped]
-//       [--title TEXT] [--artist TEXT]... [--art-url URL] [--no-track] [--wrong-types]
+//   tovrinel-test-player --bus-name NAME [--identity TEXT] [--desktop-entry ID] [--status Playing|Paused|Stopped]
+//       [--title TEXT] [--title-file PATH] [--artist TEXT]... [--art-url URL] [--no-track] [--wrong-types]
 //       [--delay-ms N] [--silent] [--exit-on-call] [--more-names N] [--length-us N]
 //       [--position-us N] [--flood-new-properties N] [--flood-status N]
 //
 // It cannot seek; with --length-us its track has that length, with --position-us it tells
-// that position.
+// that position. --title-file reads the title from a file (UTF-8), for titles longer than
+// a command line takes.
 //
 // --more-names N also owns NAME.more1 to NAME.moreN on the same connection, all before NAME.
 // --flood-new-properties N: right after answering its first reading of the player interface
@@ -27,6 +28,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,6 +45,7 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 
 struct Behaviour {
     QString identity;
+    QString desktopEntry;
     QString status;
     QString title;
     QStringList artists;
@@ -126,7 +129,7 @@ private:
     QVariantMap properties(const QString& interface) const
     {
         if (interface == rootInterface) {
-            return {
+            QVariantMap root {
                 { QStringLiteral("Identity"), b_.identity },
                 { QStringLiteral("CanQuit"), false },
                 { QStringLiteral("CanRaise"), true },
@@ -134,6 +137,9 @@ private:
                 { QStringLiteral("SupportedUriSchemes"), QStringList() },
                 { QStringLiteral("SupportedMimeTypes"), QStringList() },
             };
+            if (!b_.desktopEntry.isEmpty())
+                root.insert(QStringLiteral("DesktopEntry"), b_.desktopEntry);
+            return root;
         }
         if (interface == playerInterface) {
             QVariantMap all {
@@ -224,8 +230,10 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption busName(QStringLiteral("bus-name"), QString(), QStringLiteral("name"));
     const QCommandLineOption identity(QStringLiteral("identity"), QString(), QStringLiteral("text"), QStringLiteral("Test Player"));
+    const QCommandLineOption desktopEntry(QStringLiteral("desktop-entry"), QString(), QStringLiteral("id"));
     const QCommandLineOption status(QStringLiteral("status"), QString(), QStringLiteral("status"), QStringLiteral("Playing"));
     const QCommandLineOption title(QStringLiteral("title"), QString(), QStringLiteral("text"));
+    const QCommandLineOption titleFile(QStringLiteral("title-file"), QString(), QStringLiteral("path"));
     const QCommandLineOption artist(QStringLiteral("artist"), QString(), QStringLiteral("text"));
     const QCommandLineOption artUrl(QStringLiteral("art-url"), QString(), QStringLiteral("url"));
     const QCommandLineOption noTrack(QStringLiteral("no-track"));
@@ -238,7 +246,7 @@ int main(int argc, char** argv)
     const QCommandLineOption position(QStringLiteral("position-us"), QString(), QStringLiteral("microseconds"));
     const QCommandLineOption floodNewProperties(QStringLiteral("flood-new-properties"), QString(), QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption floodStatus(QStringLiteral("flood-status"), QString(), QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({ busName, identity, status, title, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames, length, position,
+    parser.addOptions({ busName, identity, desktopEntry, status, title, titleFile, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames, length, position,
         floodNewProperties, floodStatus });
     parser.process(app);
     if (!parser.isSet(busName)) {
@@ -248,9 +256,18 @@ int main(int argc, char** argv)
 
     Behaviour b;
     b.identity = parser.value(identity);
+    b.desktopEntry = parser.value(desktopEntry);
     b.status = parser.value(status);
     if (parser.isSet(title))
         b.title = parser.value(title);
+    if (parser.isSet(titleFile)) {
+        QFile file(parser.value(titleFile));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fputs("tovrinel-test-player: cannot read the title file\n", stderr);
+            return 2;
+        }
+        b.title = QString::fromUtf8(file.readAll());
+    }
     b.artists = parser.values(artist);
     if (parser.isSet(artUrl))
         b.artUrl = parser.value(artUrl);
