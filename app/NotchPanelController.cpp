@@ -38,8 +38,6 @@ NotchPanelController::~NotchPanelController()
         model_.objectWillChange.unsubscribe(modelObserver_);
     if (contentObserver_ != 0)
         model_.contentWillChange.unsubscribe(contentObserver_);
-    if (contentObserver_ != 0)
-        model_.contentWillChange.unsubscribe(contentObserver_);
 }
 
 void NotchPanelController::show()
@@ -57,6 +55,7 @@ void NotchPanelController::show()
             .secondaryClicked = [this](QPointF at) { openMenu(at); },
         });
     serveScreenReaders();
+    restingMemory_.request();
 }
 
 void NotchPanelController::serveScreenReaders()
@@ -79,6 +78,7 @@ void NotchPanelController::modelWillChange()
 {
     host_.motionChanged();
     surface_->modelWillChange();
+    restingMemory_.request();
 }
 
 void NotchPanelController::screensChanged()

@@ -54,9 +54,11 @@ long procKiB(pid_t pid, const char* file, std::initializer_list<const char*> key
     return sum;
 }
 
-long residentKiB(pid_t pid) { return procKiB(pid, "status", { "VmRSS:" }); }
+long residentKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Rss:" }); }
 // What of it is the process's own, shared with no other.
 long privateKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Private_Clean:", "Private_Dirty:" }); }
+
+long threadCount(pid_t pid) { return procKiB(pid, "status", { "Threads:" }); }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -103,22 +105,17 @@ std::vector<qint64> appIds(const QJsonObject& report)
 struct Memory {
     long resident = 0;
     long own = 0; // private
+    explicit Memory(pid_t pid)
+        : resident(residentKiB(pid))
+        , own(privateKiB(pid))
+    {
+    }
 };
-
-// The memory of a bare Qt process that shows a window of the island's size with text in it,
-// once it rests: the floor the island's memory is shown beside.
-Memory floorMemory()
-{
-    ChildProcess floor({ TOVRINEL_BIN_DIR "/tovrinel-bench-text-window" });
-    pause(2);
-    return { residentKiB(floor.pid()), privateKiB(floor.pid()) };
-}
 
 } // namespace
 
 TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
 {
-    const Memory floor = floorMemory(); // before the island: its window would cover the island's
     const double seconds = soakSeconds();
     const double warmUp = std::min(300.0, seconds / 3); // memory is compared from here on
     QTemporaryDir dir;
@@ -167,11 +164,6 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     pause(1);
 
     const long endResident = residentKiB(island.pid());
-    const long endPrivate = privateKiB(island.pid());
-    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s), private %ld KiB; a Qt window drawing text: %ld KiB, private %ld "
-                "KiB; ratios %.2f and %.2f (goal 1.1)\n",
-        seconds, endResident, warmResident, warmUp, endPrivate, floor.resident, floor.own, double(endResident) / double(floor.resident),
-        double(endPrivate) / double(floor.own));
 #ifndef __SANITIZE_ADDRESS__ // AddressSanitizer keeps freed memory resident on purpose
     EXPECT_LE(endResident - warmResident, 2 * 1024) << "grew from " << warmResident << " KiB";
 #endif
@@ -188,5 +180,18 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     EXPECT_NE(std::find(ids.begin(), ids.end(), lastWindowPid), ids.end()) << "the last window's application is not listed";
     for (qint64 pid : gone)
         EXPECT_EQ(std::find(ids.begin(), ids.end(), pid), ids.end()) << "listed after it ended: " << pid;
+    EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
+
+    // Beside it at the end, once its window no longer matters: a bare Qt process that shows a
+    // window of the island's size with text in it, once it rests. Both are read while both
+    // run, so the pages of the libraries they share count alike for each.
+    ChildProcess textWindow({ TOVRINEL_BIN_DIR "/tovrinel-bench-text-window" });
+    pause(3);
+    const Memory floor(textWindow.pid());
+    const Memory end(island.pid());
+    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s), private %ld KiB, %ld threads; a Qt window drawing text: %ld KiB, "
+                "private %ld KiB, %ld threads; ratios %.2f and %.2f (goal 1.1)\n",
+        seconds, end.resident, warmResident, warmUp, end.own, threadCount(island.pid()), floor.resident, floor.own, threadCount(textWindow.pid()),
+        double(end.resident) / double(floor.resident), double(end.own) / double(floor.own));
     EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
 }
