@@ -58,6 +58,17 @@ long residentKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Rss:" }); }
 // What of it is the process's own, shared with no other.
 long privateKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Private_Clean:", "Private_Dirty:" }); }
 
+// Where the memory of each mapping went, for a closer look: with TOVRINEL_SOAK_SMAPS set to a
+// folder, the process's /proc smaps is copied there under the name.
+void keepMappings(pid_t pid, const char* name)
+{
+    const char* folder = std::getenv("TOVRINEL_SOAK_SMAPS");
+    if (!folder)
+        return;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream(std::string(folder) + "/" + name) << in.rdbuf();
+}
+
 long threadCount(pid_t pid) { return procKiB(pid, "status", { "Threads:" }); }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -189,6 +200,8 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     pause(3);
     const Memory floor(textWindow.pid());
     const Memory end(island.pid());
+    keepMappings(island.pid(), "island.smaps");
+    keepMappings(textWindow.pid(), "text-window.smaps");
     std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s), private %ld KiB, %ld threads; a Qt window drawing text: %ld KiB, "
                 "private %ld KiB, %ld threads; ratios %.2f and %.2f (goal 1.1)\n",
         seconds, end.resident, warmResident, warmUp, end.own, threadCount(island.pid()), floor.resident, floor.own, threadCount(textWindow.pid()),
