@@ -6,6 +6,7 @@
 #include "app/x11/X11Surface.h"
 #include "core/model/DisplayTexts.h"
 #include "platform/a11y/QtAccessibilitySwitch.h"
+#include "platform/fontconfig/WebFonts.h"
 #include "platform/linux/FreedMemory.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDisplayClaim.h"
@@ -80,8 +81,8 @@ int switchAutostart(bool on)
     return 0;
 }
 
-// What start-up waits for from other processes, and what the first refresh would read for
-// the first time, made on a thread of its own while Qt starts.
+// What start-up waits for from other processes, and what the first refresh and the first
+// frame would read for the first time, made on a thread of its own while Qt starts.
 struct SideStart {
     std::optional<X11ScreenClaim> claim;               // on X11: one island per screen
     std::shared_ptr<DesktopEntryIndex> applications;   // on X11: read once already
@@ -98,6 +99,9 @@ SideStart startOnTheSide(bool onX11)
         started.applications = std::make_shared<DesktopEntryIndex>(DesktopEntryIndex::standardFolders());
         started.applications->refreshIfChanged();
     }
+    // Qt first asks fontconfig for the first frame's text, once this thread is done; its
+    // configuration is read here meanwhile.
+    WebFonts::leaveAside();
     return started;
 }
 
