@@ -47,6 +47,9 @@ public:
             return std::make_unique<X11Surface>(platform);
         });
         panelController_->show();
+        // Qt first asks fontconfig as it lays out the first frame's text, on a later turn:
+        // the configuration it then finds is read here, after the placement line.
+        WebFonts::leaveAside();
     }
 
     // Closing windows never ends the process; only the island's quit item does.
@@ -81,8 +84,8 @@ int switchAutostart(bool on)
     return 0;
 }
 
-// What start-up waits for from other processes, and what the first refresh and the first
-// frame would read for the first time, made on a thread of its own while Qt starts.
+// What start-up waits for from other processes, and what the first refresh would read for
+// the first time, made on a thread of its own while Qt starts.
 struct SideStart {
     std::optional<X11ScreenClaim> claim;               // on X11: one island per screen
     std::shared_ptr<DesktopEntryIndex> applications;   // on X11: read once already
@@ -99,9 +102,6 @@ SideStart startOnTheSide(bool onX11)
         started.applications = std::make_shared<DesktopEntryIndex>(DesktopEntryIndex::standardFolders());
         started.applications->refreshIfChanged();
     }
-    // Qt first asks fontconfig for the first frame's text, once this thread is done; its
-    // configuration is read here meanwhile.
-    WebFonts::leaveAside();
     return started;
 }
 
