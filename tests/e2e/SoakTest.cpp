@@ -69,6 +69,10 @@ void keepMappings(pid_t pid, const char* name)
     std::ofstream(std::string(folder) + "/" + name) << in.rdbuf();
 }
 
+// Of the private part, what no file backs (heap, stacks, arenas): file pages count as private
+// only while no other process maps them, which depends on whatever else runs.
+long anonymousKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Anonymous:" }); }
+
 long threadCount(pid_t pid) { return procKiB(pid, "status", { "Threads:" }); }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -116,9 +120,11 @@ std::vector<qint64> appIds(const QJsonObject& report)
 struct Memory {
     long resident = 0;
     long own = 0; // private
+    long anonymous = 0;
     explicit Memory(pid_t pid)
         : resident(residentKiB(pid))
         , own(privateKiB(pid))
+        , anonymous(anonymousKiB(pid))
     {
     }
 };
@@ -202,9 +208,10 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     const Memory end(island.pid());
     keepMappings(island.pid(), "island.smaps");
     keepMappings(textWindow.pid(), "text-window.smaps");
-    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s), private %ld KiB, %ld threads; a Qt window drawing text: %ld KiB, "
-                "private %ld KiB, %ld threads; ratios %.2f and %.2f (goal 1.1)\n",
-        seconds, end.resident, warmResident, warmUp, end.own, threadCount(island.pid()), floor.resident, floor.own, threadCount(textWindow.pid()),
-        double(end.resident) / double(floor.resident), double(end.own) / double(floor.own));
+    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s), private %ld KiB (anonymous %ld KiB), %ld threads; a Qt window "
+                "drawing text: %ld KiB, private %ld KiB (anonymous %ld KiB), %ld threads; ratios %.2f and %.2f (goal 1.1), anonymous %.2f\n",
+        seconds, end.resident, warmResident, warmUp, end.own, end.anonymous, threadCount(island.pid()), floor.resident, floor.own, floor.anonymous,
+        threadCount(textWindow.pid()), double(end.resident) / double(floor.resident), double(end.own) / double(floor.own),
+        double(end.anonymous) / double(floor.anonymous));
     EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
 }
