@@ -80,8 +80,12 @@ fuzz:
 
 # The endurance run: SOAK_SECONDS (30 minutes) of hover, clicks, players and windows coming
 # and going against the real island in a private desktop. make test runs a short form.
+# A build folder that is already configured keeps its type: BUILD=build-release soaks a
+# release build.
 SOAK_SECONDS ?= 1800
-soak: build
+soak: bootstrap
+	test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVRINEL_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	TOVRINEL_SOAK_SECONDS=$(SOAK_SECONDS) tests/harness/with-desktop $(BUILD)/bin/e2e_tests --gtest_filter='Soak.*'
 
 # The whole desktop matrix (tests/desktops): every window manager, installed first, with

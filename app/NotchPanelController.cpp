@@ -49,7 +49,10 @@ void NotchPanelController::show()
     // the island shows builds it anew.
     contentObserver_ = model_.contentWillChange.subscribe([this] { host_.invalidate(); });
     motionObserver_ = model_.motionWillChange.subscribe([this] { host_.motionChanged(); });
-    modelObserver_ = model_.objectWillChange.subscribe([this] { surface_->modelWillChange(); });
+    modelObserver_ = model_.objectWillChange.subscribe([this] {
+        surface_->modelWillChange();
+        restingMemory_.request();
+    });
     surface_->show({ host_, menu_, model_ },
         PanelSurface::Owner {
             .placed = &NotchPanelController::writePlacement,
@@ -59,6 +62,7 @@ void NotchPanelController::show()
             .secondaryClicked = [this](QPointF at) { openMenu(at); },
         });
     serveScreenReaders();
+    restingMemory_.request();
 }
 
 void NotchPanelController::serveScreenReaders()

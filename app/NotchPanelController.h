@@ -4,7 +4,9 @@
 #include "app/PanelSurface.h"
 #include "core/model/IslandModel.h"
 #include "core/support/CoalescedCall.h"
+#include "core/support/QuietCall.h"
 #include "platform/LinuxPorts.h"
+#include "platform/linux/FreedMemory.h"
 #include "ui/access/HostAccessibility.h"
 #include "ui/host/ViewHost.h"
 #include "views/NotchView.h"
@@ -53,6 +55,8 @@ private:
     int motionObserver_ = 0;
     CoalescedCall queuedRebuild_ { platform_.scheduler(), [this] { host_.rebuildIfNeeded(); } };
     CoalescedCall queuedPlacement_ { platform_.scheduler(), [this] { screensChanged(); } };
+    // What start-up, a motion or a refresh freed goes back to the system once the island rests.
+    QuietCall restingMemory_ { platform_.scheduler(), 1.0, [] { FreedMemory::giveBack(); } };
 };
 
 } // namespace tovrinel

@@ -6,6 +6,8 @@
 #include "app/x11/X11Surface.h"
 #include "core/model/DisplayTexts.h"
 #include "platform/a11y/QtAccessibilitySwitch.h"
+#include "platform/fontconfig/WebFonts.h"
+#include "platform/linux/FreedMemory.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WaylandDisplayClaim.h"
 #include "platform/x11/X11ScreenClaim.h"
@@ -45,6 +47,9 @@ public:
             return std::make_unique<X11Surface>(platform);
         });
         panelController_->show();
+        // Qt first asks fontconfig as it lays out the first frame's text, on a later turn:
+        // the configuration it then finds is read here, after the placement line.
+        WebFonts::leaveAside();
     }
 
     // Closing windows never ends the process; only the island's quit item does.
@@ -150,6 +155,7 @@ int main(int argc, char** argv)
     case CommandLine::Action::runIsland:
         break;
     }
+    tovrinel::FreedMemory::shareOneArena(); // before the first thread
 
     auto backend = tovrinel::PanelBackend::choose(std::getenv("TOVRINEL_BACKEND"), std::getenv("WAYLAND_DISPLAY"));
     if (!backend.problem.empty()) {
@@ -192,8 +198,10 @@ int main(int argc, char** argv)
     QApplication app(qtArgc, qtArgv);
     qInstallMessageHandler(backend.wayland ? tovrinel::sayWhyQtEnds : tovrinel::qtOutput);
     // Qt's painter splits large fills over its thread pool, a thread a core by default; the
-    // island's fills are small, and one helper thread is all it keeps.
+    // island's fills are small, and one helper thread is all it keeps, and only while it
+    // draws: the island rests far longer than it moves.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(2000);
     tovrinel::SideStart started = side.get();
     // Qt's own accessibility bridge would wait on a silent bus: the island's serves instead.
     tovrinel::QtAccessibilitySwitch::keepQtBridgeOffTheBus();

@@ -54,9 +54,26 @@ long procKiB(pid_t pid, const char* file, std::initializer_list<const char*> key
     return sum;
 }
 
-long residentKiB(pid_t pid) { return procKiB(pid, "status", { "VmRSS:" }); }
+long residentKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Rss:" }); }
 // What of it is the process's own, shared with no other.
 long privateKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Private_Clean:", "Private_Dirty:" }); }
+
+// Where the memory of each mapping went, for a closer look: with TOVRINEL_SOAK_SMAPS set to a
+// folder, the process's /proc smaps is copied there under the name.
+void keepMappings(pid_t pid, const char* name)
+{
+    const char* folder = std::getenv("TOVRINEL_SOAK_SMAPS");
+    if (!folder)
+        return;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream(std::string(folder) + "/" + name) << in.rdbuf();
+}
+
+// Of the private part, what no file backs (heap, stacks, arenas): file pages count as private
+// only while no other process maps them, which depends on whatever else runs.
+long anonymousKiB(pid_t pid) { return procKiB(pid, "smaps_rollup", { "Anonymous:" }); }
+
+long threadCount(pid_t pid) { return procKiB(pid, "status", { "Threads:" }); }
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -103,22 +120,19 @@ std::vector<qint64> appIds(const QJsonObject& report)
 struct Memory {
     long resident = 0;
     long own = 0; // private
+    long anonymous = 0;
+    explicit Memory(pid_t pid)
+        : resident(residentKiB(pid))
+        , own(privateKiB(pid))
+        , anonymous(anonymousKiB(pid))
+    {
+    }
 };
-
-// The memory of a bare Qt process that shows a window of the island's size with text in it,
-// once it rests: the floor the island's memory is shown beside.
-Memory floorMemory()
-{
-    ChildProcess floor({ TOVRINEL_BIN_DIR "/tovrinel-bench-text-window" });
-    pause(2);
-    return { residentKiB(floor.pid()), privateKiB(floor.pid()) };
-}
 
 } // namespace
 
 TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
 {
-    const Memory floor = floorMemory(); // before the island: its window would cover the island's
     const double seconds = soakSeconds();
     const double warmUp = std::min(300.0, seconds / 3); // memory is compared from here on
     QTemporaryDir dir;
@@ -167,11 +181,6 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     pause(1);
 
     const long endResident = residentKiB(island.pid());
-    const long endPrivate = privateKiB(island.pid());
-    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s), private %ld KiB; a Qt window drawing text: %ld KiB, private %ld "
-                "KiB; ratios %.2f and %.2f (goal 1.1)\n",
-        seconds, endResident, warmResident, warmUp, endPrivate, floor.resident, floor.own, double(endResident) / double(floor.resident),
-        double(endPrivate) / double(floor.own));
 #ifndef __SANITIZE_ADDRESS__ // AddressSanitizer keeps freed memory resident on purpose
     EXPECT_LE(endResident - warmResident, 2 * 1024) << "grew from " << warmResident << " KiB";
 #endif
@@ -188,5 +197,21 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     EXPECT_NE(std::find(ids.begin(), ids.end(), lastWindowPid), ids.end()) << "the last window's application is not listed";
     for (qint64 pid : gone)
         EXPECT_EQ(std::find(ids.begin(), ids.end(), pid), ids.end()) << "listed after it ended: " << pid;
+    EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
+
+    // Beside it at the end, once its window no longer matters: a bare Qt process that shows a
+    // window of the island's size with text in it, once it rests. Both are read while both
+    // run, so the pages of the libraries they share count alike for each.
+    ChildProcess textWindow({ TOVRINEL_BIN_DIR "/tovrinel-bench-text-window" });
+    pause(3);
+    const Memory floor(textWindow.pid());
+    const Memory end(island.pid());
+    keepMappings(island.pid(), "island.smaps");
+    keepMappings(textWindow.pid(), "text-window.smaps");
+    std::printf("resident memory after %.0f s: %ld KiB (%ld KiB after %.0f s), private %ld KiB (anonymous %ld KiB), %ld threads; a Qt window "
+                "drawing text: %ld KiB, private %ld KiB (anonymous %ld KiB), %ld threads; ratios %.2f and %.2f (goal 1.1), anonymous %.2f\n",
+        seconds, end.resident, warmResident, warmUp, end.own, end.anonymous, threadCount(island.pid()), floor.resident, floor.own, floor.anonymous,
+        threadCount(textWindow.pid()), double(end.resident) / double(floor.resident), double(end.own) / double(floor.own),
+        double(end.anonymous) / double(floor.anonymous));
     EXPECT_FALSE(island.exitStatus(std::chrono::milliseconds(0)));
 }
