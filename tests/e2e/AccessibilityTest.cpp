@@ -4,14 +4,13 @@
 // island by object navigation from the desktop (the island never takes the focus).
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/IslandProcess.h"
+#include "tests/e2e/RunFolder.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -67,17 +66,7 @@ private:
     ChildProcess launcher_ { { "/usr/libexec/at-spi-bus-launcher" } };
 };
 
-// A folder of this run alone: another run's ffmpeg rewriting a track would end this run's
-// mpv, or keep its MPRIS metadata from showing; removed when the run ends.
-std::string tempDir()
-{
-    static const struct Folder {
-        std::string path = ::testing::TempDir() + "tovrinel-e2e-access-" + std::to_string(::getpid());
-        Folder() { std::filesystem::create_directories(path); }
-        ~Folder() { std::filesystem::remove_all(path); }
-    } folder;
-    return folder.path;
-}
+std::string tempDir() { return runFolder("tovrinel-e2e-access"); }
 
 std::string track(const std::string& name, const std::string& title)
 {

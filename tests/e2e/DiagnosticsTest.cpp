@@ -3,6 +3,7 @@
 // on standard error saying what failed and why.
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/IslandProcess.h"
+#include "tests/e2e/RunFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Program.h"
 
@@ -54,8 +55,7 @@ std::string playerctl(const std::string& arguments) { return D::run("playerctl -
 // that file as the track's art.
 std::unique_ptr<ChildProcess> playerWithABrokenCover()
 {
-    const auto folder = std::filesystem::path(::testing::TempDir()) / "tovrinel-e2e-diagnostics";
-    std::filesystem::create_directories(folder);
+    const auto folder = std::filesystem::path(runFolder("tovrinel-e2e-diagnostics"));
     std::ofstream(folder / "cover.png") << noPicture;
     const auto track = (folder / "tune.ogg").string();
     D::run("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:duration=60 -metadata 'title=" + std::string(wideTitle) + "' " + track);

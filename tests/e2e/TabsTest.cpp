@@ -3,13 +3,13 @@
 // apps-tab click bringing a window to the front, and hover after the menu closes.
 #include "tests/e2e/Desktop.h"
 #include "tests/e2e/IslandProcess.h"
+#include "tests/e2e/RunFolder.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 using namespace tovrinel::test;
@@ -30,12 +30,7 @@ constexpr int controlsY = 84;
 constexpr int itemX(int index) { return panelLeft + 12 + index * 60 + 26; }
 constexpr int itemIconY = 58 + 18;
 
-std::string tempDir()
-{
-    const std::string dir = ::testing::TempDir() + "tovrinel-e2e-tabs";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::string tempDir() { return runFolder("tovrinel-e2e-tabs"); }
 
 std::string track(const std::string& name, const std::string& title, const std::string& artist)
 {
