@@ -92,8 +92,10 @@ QStringList argument(const char* text)
         }
         return { text };
     }
-    if (plain == QLatin1String("{huge-data-url}"))
-        return { QStringLiteral("data:image/png;base64,") + QString(100000, QLatin1Char('A')) };
+    if (plain == QLatin1String("{huge-data-url}")) {
+        // 40 MB, beyond what one command-line argument may hold: the player reads it from a file.
+        return { QStringLiteral("--art-url-file"), hostileFile(QStringLiteral("huge-data-url.txt"), "data:image/png;base64," + QByteArray(40000000, 'A')) };
+    }
     return { plain };
 }
 

@@ -6,13 +6,14 @@
 // answers.
 //
 //   tovrinel-test-player --bus-name NAME [--identity TEXT] [--desktop-entry ID] [--status Playing|Paused|Stopped]
-//       [--title TEXT] [--title-file PATH] [--artist TEXT]... [--art-url URL] [--no-track] [--wrong-types]
+//       [--title TEXT] [--title-file PATH] [--artist TEXT]... [--art-url URL] [--art-url-file PATH]
+//       [--no-track] [--wrong-types]
 //       [--delay-ms N] [--silent] [--exit-on-call] [--more-names N] [--length-us N]
 //       [--position-us N] [--flood-new-properties N] [--flood-status N]
 //
 // It cannot seek; with --length-us its track has that length, with --position-us it tells
-// that position. --title-file reads the title from a file (UTF-8), for titles longer than
-// a command line takes.
+// that position. --title-file and --art-url-file read the title and the art's URL from a
+// file (UTF-8), for texts longer than a command line takes.
 //
 // --more-names N also owns NAME.more1 to NAME.moreN on the same connection, all before NAME.
 // --flood-new-properties N: right after answering its first reading of the player interface
@@ -236,6 +237,7 @@ int main(int argc, char** argv)
     const QCommandLineOption titleFile(QStringLiteral("title-file"), QString(), QStringLiteral("path"));
     const QCommandLineOption artist(QStringLiteral("artist"), QString(), QStringLiteral("text"));
     const QCommandLineOption artUrl(QStringLiteral("art-url"), QString(), QStringLiteral("url"));
+    const QCommandLineOption artUrlFile(QStringLiteral("art-url-file"), QString(), QStringLiteral("path"));
     const QCommandLineOption noTrack(QStringLiteral("no-track"));
     const QCommandLineOption wrongTypes(QStringLiteral("wrong-types"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"), QString(), QStringLiteral("ms"), QStringLiteral("0"));
@@ -246,7 +248,7 @@ int main(int argc, char** argv)
     const QCommandLineOption position(QStringLiteral("position-us"), QString(), QStringLiteral("microseconds"));
     const QCommandLineOption floodNewProperties(QStringLiteral("flood-new-properties"), QString(), QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption floodStatus(QStringLiteral("flood-status"), QString(), QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({ busName, identity, desktopEntry, status, title, titleFile, artist, artUrl, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames, length, position,
+    parser.addOptions({ busName, identity, desktopEntry, status, title, titleFile, artist, artUrl, artUrlFile, noTrack, wrongTypes, delay, silent, exitOnCall, moreNames, length, position,
         floodNewProperties, floodStatus });
     parser.process(app);
     if (!parser.isSet(busName)) {
@@ -260,17 +262,24 @@ int main(int argc, char** argv)
     b.status = parser.value(status);
     if (parser.isSet(title))
         b.title = parser.value(title);
-    if (parser.isSet(titleFile)) {
-        QFile file(parser.value(titleFile));
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fputs("tovrinel-test-player: cannot read the title file\n", stderr);
-            return 2;
-        }
-        b.title = QString::fromUtf8(file.readAll());
+    const auto fromFile = [&](const QCommandLineOption& option, QString& text) {
+        QFile file(parser.value(option));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        text = QString::fromUtf8(file.readAll());
+        return true;
+    };
+    if (parser.isSet(titleFile) && !fromFile(titleFile, b.title)) {
+        std::fputs("tovrinel-test-player: cannot read the title file\n", stderr);
+        return 2;
     }
     b.artists = parser.values(artist);
     if (parser.isSet(artUrl))
         b.artUrl = parser.value(artUrl);
+    if (parser.isSet(artUrlFile) && !fromFile(artUrlFile, b.artUrl)) {
+        std::fputs("tovrinel-test-player: cannot read the art URL file\n", stderr);
+        return 2;
+    }
     b.noTrack = parser.isSet(noTrack);
     b.wrongTypes = parser.isSet(wrongTypes);
     b.delayMs = parser.value(delay).toInt();
