@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace tovrinel::test;
 
@@ -486,8 +489,17 @@ std::string differences(const QImage& seen, const QImage& expected, const QRect&
             }
     if (count == 0)
         return {};
+    // Both pictures beside the test's other files: a difference that shows once in many runs
+    // is looked at, not guessed at.
+    static int saved = 0;
+    const QString dir = QString::fromStdString(::testing::TempDir()) + "tovrinel-renders";
+    QDir().mkpath(dir);
+    const QString stem = dir + "/" + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-"
+        + QString::number(::getpid()) + "-" + QString::number(++saved);
+    seen.save(stem + "-seen.png");
+    expected.save(stem + "-expected.png");
     return std::to_string(count) + " pixels differ within " + std::to_string(where.width()) + " x " + std::to_string(where.height()) + " at ("
-        + std::to_string(where.x()) + ", " + std::to_string(where.y()) + ")";
+        + std::to_string(where.x()) + ", " + std::to_string(where.y()) + "); see " + stem.toStdString() + "-{seen,expected}.png";
 }
 
 TEST_F(SwayIslandTest, OpenedAndClosedAgainItShowsWhatAWholePaintShows)
