@@ -513,13 +513,19 @@ TEST_F(SwayIslandTest, OpenedAndClosedAgainItShowsWhatAWholePaintShows)
     const auto below = terminal("below");
     const auto island = startIsland();
     const QRect collapsedIsland(190 - 84 - 8, 0, 168 + 16, 34 + 8);
-    const QImage collapsed = settledPanel(looksCollapsed);
+    // Two screenshots alike prove only that nothing was committed between them: a motion
+    // starved for a moment may rest that long a few points short of its end. The island
+    // counts as closed only once all it draws lies within the part not compared.
+    const Looks restingCollapsed = [](const QImage& shot) {
+        return looksCollapsed(shot) && isLight(shot, centreX - 84 - 10, 17) && isLight(shot, centreX + 84 + 10, 17) && isLight(shot, centreX, 34 + 10);
+    };
+    const QImage collapsed = settledPanel(restingCollapsed);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         pointer.moveTo(centreX, 10);
         settledPanel(looksExpanded);
         pointer.moveTo(centreX, 600);
-        EXPECT_EQ(differences(settledPanel(looksCollapsed), collapsed, collapsedIsland), "");
+        EXPECT_EQ(differences(settledPanel(restingCollapsed), collapsed, collapsedIsland), "");
     }
     pointer.moveTo(centreX, 10);
     const QImage opened = settledPanel(looksExpanded);
