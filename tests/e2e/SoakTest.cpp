@@ -180,9 +180,8 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
     XTerm window("soak-last", "80x10+600+400");
     pause(1);
 
-    const long endResident = residentKiB(island.pid());
 #ifndef __SANITIZE_ADDRESS__ // AddressSanitizer keeps freed memory resident on purpose
-    EXPECT_LE(endResident - warmResident, 2 * 1024) << "grew from " << warmResident << " KiB";
+    EXPECT_LE(residentKiB(island.pid()) - warmResident, 2 * 1024) << "grew from " << warmResident << " KiB";
 #endif
 
     D::movePointer(centreX, 14);
