@@ -11,7 +11,7 @@ bool same(const std::optional<DesktopEntry>& a, const std::optional<DesktopEntry
 {
     if (a.has_value() != b.has_value())
         return false;
-    return !a || (a->names == b->names && a->icon == b->icon && a->startupWMClass == b->startupWMClass);
+    return !a || (a->name == b->name && a->translations == b->translations && a->icon == b->icon && a->startupWMClass == b->startupWMClass);
 }
 
 } // namespace
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto input = fuzz::text(data, size);
     const auto entry = DesktopEntry::parse(input, "fuzz");
     if (entry) {
-        for (const auto& [locale, name] : entry->names)
+        FUZZ_CHECK(fuzz::isValidUtf8(entry->name));
+        for (const auto& [locale, name] : entry->translatedNames())
             FUZZ_CHECK(fuzz::isValidUtf8(name));
         FUZZ_CHECK(fuzz::isValidUtf8(entry->icon));
         FUZZ_CHECK(fuzz::isValidUtf8(entry->startupWMClass));

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index.refreshIfChanged();
     const auto found = index.find(instance, windowClass);
     if (found) {
-        for (const auto& [locale, name] : found->names)
+        FUZZ_CHECK(fuzz::isValidUtf8(found->name));
+        for (const auto& [locale, name] : found->translatedNames())
             FUZZ_CHECK(fuzz::isValidUtf8(name));
         FUZZ_CHECK(fuzz::isValidUtf8(found->icon));
         FUZZ_CHECK(fuzz::isValidUtf8(found->startupWMClass));

@@ -21,7 +21,7 @@ WaylandRunningApplication::WaylandRunningApplication(ToplevelWindows& toplevels,
 std::optional<std::string> WaylandRunningApplication::localizedName() const
 {
     if (entry_)
-        return entry_->localizedName(DesktopEntry::messagesLocale());
+        return std::string(entry_->localizedName(DesktopEntry::messagesLocale()));
     if (appId_.empty())
         return std::nullopt;
     return appId_;

@@ -89,7 +89,7 @@ std::shared_ptr<const DesktopEntry> X11RunningApplication::desktopEntry() const
 std::optional<std::string> X11RunningApplication::localizedName() const
 {
     if (const auto entry = desktopEntry())
-        return entry->localizedName(DesktopEntry::messagesLocale());
+        return std::string(entry->localizedName(DesktopEntry::messagesLocale()));
     for (const auto& window : windows_) {
         if (!window.windowClass.empty())
             return window.windowClass;

@@ -3,7 +3,10 @@
 #include "platform/linux/TextParsing.h"
 #include "platform/linux/Utf8.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace tovrinel {
@@ -32,6 +35,36 @@ std::string unescaped(std::string_view value)
     return validUtf8(text);
 }
 
+using Length = std::uint32_t;
+
+void appendCounted(std::string& packed, std::string_view text)
+{
+    const auto length = Length(text.size());
+    packed.append(reinterpret_cast<const char*>(&length), sizeof length);
+    packed.append(text);
+}
+
+// The counted text at the front of packed, which it then leaves.
+std::string_view takeCounted(std::string_view& packed)
+{
+    Length length = 0;
+    std::memcpy(&length, packed.data(), sizeof length);
+    const auto text = packed.substr(sizeof length, length);
+    packed.remove_prefix(sizeof length + length);
+    return text;
+}
+
+std::optional<std::string_view> translation(std::string_view packed, std::string_view locale)
+{
+    while (!packed.empty()) {
+        const auto key = takeCounted(packed);
+        const auto name = takeCounted(packed);
+        if (key == locale)
+            return name;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::string id)
@@ -42,6 +75,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
         text.remove_prefix(3);
     DesktopEntry entry;
     entry.id = std::move(id);
+    std::map<std::string, std::string, std::less<>> names; // "" for Name, "de_AT" for Name[de_AT], ...
     std::string type;
     bool hidden = false;
     bool inMainGroup = false;
@@ -71,16 +105,24 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
         else if (key == "StartupWMClass")
             entry.startupWMClass = unescaped(value);
         else if (key == "Name")
-            entry.names[""] = unescaped(value);
+            names[""] = unescaped(value);
         else if (key.starts_with("Name[") && key.ends_with(']'))
-            entry.names[std::string(key.substr(5, key.size() - 6))] = unescaped(value);
+            names[std::string(key.substr(5, key.size() - 6))] = unescaped(value);
     }
-    if (type != "Application" || hidden || !entry.names.contains(""))
+    const auto plain = names.find("");
+    if (type != "Application" || hidden || plain == names.end())
         return std::nullopt;
+    entry.name = std::move(plain->second);
+    names.erase(plain);
+    for (const auto& [locale, name] : names) {
+        appendCounted(entry.translations, locale);
+        appendCounted(entry.translations, name);
+    }
+    entry.translations.shrink_to_fit();
     return entry;
 }
 
-const std::string& DesktopEntry::localizedName(std::string_view locale) const
+std::string_view DesktopEntry::localizedName(std::string_view locale) const
 {
     // lang_COUNTRY.ENCODING@MODIFIER; the encoding plays no part in the match.
     const auto at = locale.find('@');
@@ -101,12 +143,20 @@ const std::string& DesktopEntry::localizedName(std::string_view locale) const
     for (const auto& key : keys) {
         if (key.empty())
             continue;
-        if (auto it = names.find(key); it != names.end())
-            return it->second;
+        if (const auto found = translation(translations, key))
+            return *found;
     }
-    static const std::string none;
-    const auto plain = names.find("");
-    return plain == names.end() ? none : plain->second;
+    return name;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> DesktopEntry::translatedNames() const
+{
+    std::vector<std::pair<std::string_view, std::string_view>> names;
+    for (std::string_view packed = translations; !packed.empty();) {
+        const auto locale = takeCounted(packed);
+        names.emplace_back(locale, takeCounted(packed));
+    }
+    return names;
 }
 
 std::string DesktopEntry::messagesLocale()
