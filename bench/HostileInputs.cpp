@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 namespace tovrinel::bench {
@@ -31,26 +32,34 @@ QTemporaryDir& folder()
     return *made;
 }
 
-// A file of the run's folder with those contents, written on first use.
-QString hostileFile(const QString& name, const QByteArray& contents)
+// A file of the run's folder, written on first use. The large ones are written in pieces: the
+// bench hosts the island, and a file's contents held whole here would count in the row's peak.
+QString hostileFile(const QString& name, const std::function<void(QFile&)>& write)
 {
     const QString path = folder().filePath(name);
     if (!QFile::exists(path)) {
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(contents);
+        write(file);
     }
     return path;
 }
 
-// An SVG of that many bytes or a little more, every element a path to draw.
-QByteArray heavySvg(qsizetype bytes)
+QString hostileFile(const QString& name, const QByteArray& contents)
 {
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">";
-    for (int i = 0; svg.size() < bytes; ++i)
-        svg += "<path d=\"M0 0L1000 " + QByteArray::number(i % 1000) + "\" stroke=\"red\"/>";
-    return svg + "</svg>";
+    return hostileFile(name, [&](QFile& file) { file.write(contents); });
+}
+
+// An SVG of that many bytes or a little more, every element a path to draw.
+std::function<void(QFile&)> heavySvg(qsizetype bytes)
+{
+    return [bytes](QFile& file) {
+        qint64 written = file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">");
+        for (int i = 0; written < bytes; ++i)
+            written += file.write("<path d=\"M0 0L1000 " + QByteArray::number(i % 1000) + "\" stroke=\"red\"/>");
+        file.write("</svg>");
+    };
 }
 
 // A player argument, with the hostile inputs named by their placeholders made real.
@@ -94,7 +103,12 @@ QStringList argument(const char* text)
     }
     if (plain == QLatin1String("{huge-data-url}")) {
         // 40 MB, beyond what one command-line argument may hold: the player reads it from a file.
-        return { QStringLiteral("--art-url-file"), hostileFile(QStringLiteral("huge-data-url.txt"), "data:image/png;base64," + QByteArray(40000000, 'A')) };
+        return { QStringLiteral("--art-url-file"), hostileFile(QStringLiteral("huge-data-url.txt"), [](QFile& file) {
+                    file.write("data:image/png;base64,");
+                    const QByteArray megabyte(1000000, 'A');
+                    for (int i = 0; i < 40; ++i)
+                        file.write(megabyte);
+                }) };
     }
     return { plain };
 }
@@ -131,6 +145,18 @@ public:
         const bool came = bus->isServiceRegistered(faultyName).value();
         runEvents(0.5); // time for the island to hear of it
         return came;
+    }
+    std::optional<double> readerPeakMiB() override
+    {
+        QProcess reader;
+        reader.start(QString::fromStdString(besideBenchmark("tovrinel-bench-bus-reader")), { faultyName });
+        // Waited for with the loop running, so that the island takes its signals meanwhile.
+        runEvents(10, [&] { return reader.state() == QProcess::NotRunning; });
+        if (reader.state() != QProcess::NotRunning || reader.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        bool read = false;
+        const double kib = reader.readAllStandardOutput().trimmed().toDouble(&read);
+        return read ? std::optional(kib / 1024) : std::nullopt;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ class AppliedInput {
 public:
     virtual ~AppliedInput() = default;
     virtual void end() = 0;
+    // The peak resident memory, in MiB, that a bare bus client pays for reading the input's
+    // player once: the floor of the row's peak. Nothing for an input without a player.
+    virtual std::optional<double> readerPeakMiB() { return std::nullopt; }
 };
 
 // Puts a row's input on the desktop, ready once it returns; null, saying why, if it cannot.

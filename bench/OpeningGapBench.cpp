@@ -15,7 +15,8 @@
 //  - the processor time used in the second from 1 s to 2 s after the input ended, the island
 //    closed again (goal: back to what the island at rest uses);
 //  - the peak resident memory above what the island held before the input came (goal at most
-//    64 MiB).
+//    64 MiB), and for a player's row the peak a bare bus client pays for reading that player's
+//    properties once, its floor.
 #include "bench/HostileInputs.h"
 #include "bench/OwnUsage.h"
 #include "bench/PlayerPeers.h"
@@ -38,6 +39,7 @@ struct Figures {
     double firstFrameMs = 0;
     double cpuAfterMs = 0;
     double peakAboveOwnMiB = 0;
+    std::optional<double> readerPeakMiB;
 };
 
 std::optional<Figures> baseline; // of the row without input, shown beside every other row
@@ -81,8 +83,11 @@ void OpeningWithHostileInput(benchmark::State& state, const Input& input)
         }
         const auto gaps = shown.gapsWhileOpening();
         shown.close();
-        if (applied)
+        if (applied) {
+            if (const auto floor = applied->readerPeakMiB())
+                figures.readerPeakMiB = std::max(figures.readerPeakMiB.value_or(0), *floor);
             applied->end();
+        }
         runEvents(1);
         const double cpuBefore = ownCpuSeconds();
         runEvents(1);
@@ -105,6 +110,8 @@ void OpeningWithHostileInput(benchmark::State& state, const Input& input)
     state.counters["peak_MiB"] = figures.peakAboveOwnMiB;
     state.counters["base_peak_MiB"] = base.peakAboveOwnMiB;
     state.counters["goal_peak_MiB"] = 64;
+    if (figures.readerPeakMiB)
+        state.counters["reader_peak_MiB"] = *figures.readerPeakMiB;
 }
 
 } // namespace
@@ -121,7 +128,7 @@ HOSTILE_ROW(long_title, player({ "--title", "{long-title}" }));
 HOSTILE_ROW(megabyte_title, player({ "{megabyte-title}" }));
 HOSTILE_ROW(lying_png_cover, player({ "--art-url", "{lying-png}" }));
 HOSTILE_ROW(heavy_svg_cover, player({ "--art-url", "{heavy-svg}" }));
-HOSTILE_ROW(data_url_cover, player({ "--art-url", "{huge-data-url}" }));
+HOSTILE_ROW(data_url_cover, player({ "{huge-data-url}" }));
 HOSTILE_ROW(many_names, player({ "--more-names", "200" }));
 HOSTILE_ROW(many_blocks_title, player({ "--title", "{many-blocks-title}" }));
 HOSTILE_ROW(mixed_scripts_title, player({ "--title", "{mixed-scripts-title}" }));

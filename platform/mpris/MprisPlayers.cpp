@@ -1,6 +1,7 @@
 #include "platform/mpris/MprisPlayers.h"
 
 #include "platform/Diagnostics.h"
+#include "platform/mpris/PropertyMap.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
@@ -41,20 +42,16 @@ std::optional<QVariant> firstArgument(const QDBusMessage& reply)
     return value;
 }
 
-std::optional<QVariantMap> propertyMap(const QDBusMessage& reply)
+// The properties of a GetAll answer that the island reads.
+std::optional<QVariantMap> propertyMap(const QDBusMessage& reply, std::initializer_list<QLatin1String> keys)
 {
     const auto value = firstArgument(reply);
-    if (!value)
-        return std::nullopt;
-    if (value->metaType() == QMetaType::fromType<QVariantMap>())
-        return value->toMap();
-    if (value->metaType() != QMetaType::fromType<QDBusArgument>())
-        return std::nullopt;
-    const auto argument = value->value<QDBusArgument>();
-    if (argument.currentSignature() != QLatin1String("a{sv}"))
-        return std::nullopt;
-    return qdbus_cast<QVariantMap>(argument);
+    return value ? readProperties(*value, keys) : std::nullopt;
 }
+
+const std::initializer_list<QLatin1String> rootKeys = { QLatin1String("Identity"), QLatin1String("DesktopEntry"), QLatin1String("CanRaise") };
+const std::initializer_list<QLatin1String> playerKeys = { QLatin1String("PlaybackStatus"), QLatin1String("Metadata"), QLatin1String("Rate"),
+    QLatin1String("CanSeek"), QLatin1String("Volume"), QLatin1String("Position") };
 
 QString methodOf(PlayerCommand command)
 {
@@ -145,7 +142,7 @@ void MprisPlayers::attach(const QDBusConnection& connection)
     connection_->connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
         SLOT(nameOwnerChanged(QString, QString, QString)));
     connection_->connect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-        SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+        SLOT(propertiesChanged(QDBusMessage)));
     if (followingPositions_)
         subscribeToSeeked(true);
     listPlayers();
@@ -157,7 +154,7 @@ void MprisPlayers::detach()
         connection_->disconnect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
             SLOT(nameOwnerChanged(QString, QString, QString)));
         connection_->disconnect(QString(), objectPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-            SLOT(propertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+            SLOT(propertiesChanged(QDBusMessage)));
         if (followingPositions_)
             subscribeToSeeked(false);
     }
@@ -258,7 +255,7 @@ void MprisPlayers::add(const QString& busName, const QString& owner)
             p->pid = static_cast<std::int32_t>(pid->toUInt());
     });
     ask(getAll(busName, rootInterface), busName, [](const QDBusMessage& reply, Player* p) {
-        const auto properties = propertyMap(reply);
+        const auto properties = propertyMap(reply, rootKeys);
         const auto identity = properties ? properties->value(QStringLiteral("Identity")) : QVariant();
         if (identity.metaType() == QMetaType::fromType<QString>())
             p->identity = identity.toString();
@@ -275,7 +272,7 @@ void MprisPlayers::read(const QString& busName)
 {
     players_[busName].reading = Reading::pending;
     ask(getAll(busName, playerInterface), busName, [busName](const QDBusMessage& reply, Player* p) {
-        const auto properties = propertyMap(reply);
+        const auto properties = propertyMap(reply, playerKeys);
         if (!properties) {
             Diagnostics::report(mprisLog, busName.toStdString(), [&] {
                 return QStringLiteral("player %1 left out until it speaks: %2").arg(Diagnostics::outside(busName), unanswered(reply));
@@ -326,8 +323,15 @@ void MprisPlayers::nameOwnerChanged(const QString& name, const QString& oldOwner
         add(name, newOwner);
 }
 
-void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated, const QDBusMessage& message)
+void MprisPlayers::propertiesChanged(const QDBusMessage& message)
 {
+    // Taken whole, so that only the properties read are demarshalled.
+    const auto arguments = message.arguments();
+    if (message.signature() != QLatin1String("sa{sv}as") || arguments.size() != 3)
+        return;
+    const QString interface = arguments.at(0).toString();
+    const auto changed = readProperties(arguments.at(1), interface == rootInterface ? rootKeys : playerKeys).value_or(QVariantMap());
+    const QStringList invalidated = arguments.at(2).toStringList();
     const auto sender = message.service();
     for (auto& [busName, player] : players_) {
         if (player.owner != sender || sender.isEmpty())

@@ -103,7 +103,7 @@ public:
 
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
-    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated, const QDBusMessage& message);
+    void propertiesChanged(const QDBusMessage& message);
     void seeked(qlonglong position, const QDBusMessage& message);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/Diagnostics.h"
 #include "platform/mpris/ArtUrl.h"
+#include "platform/mpris/PropertyMap.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
@@ -32,6 +33,26 @@ std::optional<T> marshalled(const QVariant& value, const char* signature)
 std::string text(const QVariant& value)
 {
     return value.metaType() == QMetaType::fromType<QString>() ? value.toString().toStdString() : std::string();
+}
+
+// Not kept when no reader would take it: a data: URL of tens of megabytes stays with no one,
+// and is refused before it is copied again, since none of its characters is shorter in UTF-8.
+std::string artUrlOf(const QVariant& value, const std::string& title)
+{
+    const auto refused = [&title](qsizetype size) {
+        Diagnostics::report(mprisLog, "cover", [&] {
+            return QStringLiteral("cover of \"%1\" not read: its URL of at least %2 bytes is past the %3 byte budget")
+                .arg(Diagnostics::outside(title)).arg(size).arg(ArtUrl::maxDataUrlBytes);
+        });
+        return std::string();
+    };
+    if (value.metaType() != QMetaType::fromType<QString>())
+        return {};
+    const QString* url = static_cast<const QString*>(value.constData());
+    if (std::size_t(url->size()) > ArtUrl::maxDataUrlBytes)
+        return refused(url->size());
+    std::string bytes = url->toStdString();
+    return bytes.size() > ArtUrl::maxDataUrlBytes ? refused(qsizetype(bytes.size())) : bytes;
 }
 
 std::string artists(const QVariant& value)
@@ -141,7 +162,8 @@ void PlayerTrack::apply(const QVariantMap& changed, Instant now)
     if (found == changed.end())
         return;
     auto& track = *this;
-    const auto read = marshalled<QVariantMap>(*found, "a{sv}");
+    const auto read = readProperties(*found, { QLatin1String("mpris:trackid"), QLatin1String("xesam:url"), QLatin1String("xesam:title"),
+                                                   QLatin1String("xesam:artist"), QLatin1String("mpris:artUrl"), QLatin1String("mpris:length") });
     if (!read) {
         Diagnostics::report(mprisLog, "metadata", [&] {
             const auto signature = found->metaType() == QMetaType::fromType<QDBusArgument>() ? found->value<QDBusArgument>().currentSignature() : QString::fromLatin1(found->typeName());
@@ -169,17 +191,9 @@ void PlayerTrack::apply(const QVariantMap& changed, Instant now)
         return;
     track.title = text(metadata.value(QStringLiteral("xesam:title")));
     track.artist = artists(metadata.value(QStringLiteral("xesam:artist")));
-    track.artUrl = text(metadata.value(QStringLiteral("mpris:artUrl")));
+    track.artUrl = artUrlOf(metadata.value(QStringLiteral("mpris:artUrl")), track.title);
     track.trackId = id;
     track.length = lengthOf(metadata.value(QStringLiteral("mpris:length")));
-    // Not kept when no reader would take it: a data: URL of tens of megabytes stays with no one.
-    if (track.artUrl.size() > ArtUrl::maxDataUrlBytes) {
-        Diagnostics::report(mprisLog, "cover", [&] {
-            return QStringLiteral("cover of \"%1\" not read: its URL of %2 bytes is past the %3 byte budget")
-                .arg(Diagnostics::outside(track.title)).arg(track.artUrl.size()).arg(ArtUrl::maxDataUrlBytes);
-        });
-        track.artUrl.clear();
-    }
 }
 
 void PlayerTrack::setPosition(std::chrono::microseconds position, Instant at)

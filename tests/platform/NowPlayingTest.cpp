@@ -8,8 +8,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-
+#include <cstdlib>
+#include <fstream>
 #include <malloc.h>
+#include <string>
 #include <sys/stat.h>
 
 using namespace tovrinel;
@@ -29,6 +31,17 @@ std::size_t heapInUse()
 {
     const auto info = ::mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+// The kibibytes after "key:" in the process's status.
+long statusKiB(const std::string& key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+    }
+    return 0;
 }
 
 } // namespace
@@ -286,6 +299,31 @@ TEST(NowPlaying, APlayerSendingEverNewPropertiesCostsNoMemoryForThem)
     const auto player = startTestPlayer(musicName("flood"), { "--title", "Song", "--flood-new-properties", "20000" });
     ASSERT_TRUE(processEventsUntil([&] { return stack.snapshotNow().title == "Song, flooded"; }));
     EXPECT_LT(heapInUse(), before + 16 * 1024 * 1024);
+}
+
+TEST(NowPlaying, AFortyMegabyteDataUrlIsRefusedAfterOneCopyOfItsText)
+{
+    FixtureDirectory dir;
+    constexpr std::size_t size = 40'000'000;
+    const auto url = dir.write("url.txt", "data:image/png;base64," + std::string(size, 'A'));
+    NowPlayingStack stack;
+    ASSERT_FALSE(stack.snapshot().hasSession);
+    // The peak from here on.
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKiB("VmRSS");
+    const auto player = startTestPlayer(musicName("dataurl"), { "--title", "Song", "--art-url-file", QString::fromStdString(url.string()) });
+    const auto media = stack.snapshot();
+    EXPECT_EQ(media.title, "Song");
+    EXPECT_EQ(media.artwork, nullptr);
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer keeps freed memory resident on purpose
+    // The bus library holds a message twice while it takes it in; beyond that the URL becomes
+    // text once (UTF-16, twice its bytes), refused before any further copy. The whole map of
+    // properties read, then the URL's UTF-8, were 40 MB more.
+    EXPECT_LT(statusKiB("VmHWM") - before, long(2 * size + 2 * size + 16'000'000) / 1024);
+#else
+    (void)before;
+#endif
 }
 
 TEST(NowPlaying, AFloodFromAConnectionOfManyNamesEndsInItsLastStateBesideTheOtherPlayers)
