@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -16,11 +19,11 @@ IslandProcess::IslandProcess()
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return;
+    errors_ = memfd_create("island-errors", MFD_CLOEXEC);
     pid_ = fork();
     if (pid_ == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
+        dup2(errors_ >= 0 ? errors_ : open("/dev/null", O_WRONLY), STDERR_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         execl(TOVRINEL_BIN_DIR "/tovrinel", "tovrinel", static_cast<char*>(nullptr));
@@ -38,6 +41,20 @@ IslandProcess::~IslandProcess()
     }
     if (output_ >= 0)
         close(output_);
+    if (errors_ >= 0)
+        close(errors_);
+}
+
+std::string IslandProcess::errorOutput() const
+{
+    struct stat file {};
+    if (errors_ < 0 || fstat(errors_, &file) != 0)
+        return {};
+    const off_t from = std::max<off_t>(0, file.st_size - 16384);
+    std::string text(std::size_t(file.st_size - from), '\0');
+    const auto read = pread(errors_, text.data(), text.size(), from);
+    text.resize(read > 0 ? std::size_t(read) : 0);
+    return text;
 }
 
 bool IslandProcess::readMore(std::chrono::milliseconds margin)
@@ -93,6 +110,7 @@ std::optional<int> IslandProcess::exitStatus(std::chrono::milliseconds margin)
     if (!ended)
         return std::nullopt;
     status_ = WIFEXITED(result) ? std::optional<int>(WEXITSTATUS(result)) : std::optional<int>(-1);
+    howItEnded_ = WIFEXITED(result) ? "exit status " + std::to_string(WEXITSTATUS(result)) : "signal " + std::to_string(WTERMSIG(result));
     return WIFEXITED(result) ? status_ : std::nullopt;
 }
 

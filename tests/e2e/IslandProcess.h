@@ -29,6 +29,10 @@ public:
     // Its exit status once it has ended on its own; nothing if it is still running after
     // the margin, or was killed by a signal.
     std::optional<int> exitStatus(std::chrono::milliseconds margin = std::chrono::seconds(20));
+    // How it ended, once exitStatus saw it end ("exit status 1", "signal 11"); empty before.
+    const std::string& howItEnded() const { return howItEnded_; }
+    // The last 16 KiB it wrote on its standard error.
+    std::string errorOutput() const;
     // Opens the context menu with a secondary click at (x, y), on the island, and clicks its
     // one item.
     void quitFromTheMenu(int x, int y);
@@ -43,9 +47,11 @@ private:
 
     pid_t pid_ = -1;
     int output_ = -1;
+    int errors_ = -1; // a file in memory that its standard error goes to
     std::string buffered_;
     bool ended_ = false;
     std::optional<int> status_;
+    std::string howItEnded_;
 };
 
 } // namespace tovrinel::test

@@ -167,7 +167,8 @@ TEST(Soak, HoursOfHoverPlayersAndWindowsLeaveItRunningFlatAndRight)
         }
         if (!warmResident && elapsed() >= warmUp)
             warmResident = residentKiB(island.pid());
-        ASSERT_FALSE(island.exitStatus(std::chrono::milliseconds(0))) << "the island ended in cycle " << cycle;
+        island.exitStatus(std::chrono::milliseconds(0));
+        ASSERT_EQ(island.howItEnded(), "") << "the island ended in cycle " << cycle << "; its standard error:\n" << island.errorOutput();
     }
 
     // The end of the day: one known player, the windows that are left.
