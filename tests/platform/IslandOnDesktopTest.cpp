@@ -20,41 +20,6 @@
 using namespace tovrinel;
 using namespace tovrinel::test;
 
-TEST(IslandOnDesktop, TransportCommandsReachThePlayerAndTheFollowUpRefreshShowsIt)
-{
-    qtTestApplication();
-    FixtureDirectory dir;
-    const auto mpv = startMpv({
-        makeTrack(dir.path() / "first.ogg", QStringLiteral("First | Track"), QStringLiteral("Band")),
-        makeTrack(dir.path() / "second.ogg", QStringLiteral("NO"), QStringLiteral("Band")),
-    });
-    ASSERT_FALSE(mpv->busName().isEmpty());
-
-    LinuxPorts platform;
-    IslandModel model(platform.ports());
-    // The first refresh comes before the bus has answered; the next one shows the player.
-    ASSERT_TRUE(processEventsUntil([&] { return platform.isSettled(); }));
-    model.refreshUseful();
-    ASSERT_TRUE(model.media().hasSession);
-    EXPECT_EQ(model.media().title, "First | Track");
-
-    // The follow-up refresh, 0.2 s after the command, reads the new track; nothing else
-    // refreshes a collapsed island.
-    int refreshes = 0;
-    model.objectWillChange.subscribe([&] { ++refreshes; });
-    model.next();
-    EXPECT_EQ(refreshes, 0);
-    ASSERT_TRUE(processEventsUntil([&] { return model.media().title == "NO"; }));
-    EXPECT_TRUE(model.media().hasSession); // a track named NO is a track
-
-    model.togglePlayPause();
-    ASSERT_TRUE(processEventsUntil([&] { return !model.media().isPlaying; }));
-    EXPECT_EQ(playerctl(mpv->busName(), { "status" }), "Paused");
-
-    model.previous();
-    ASSERT_TRUE(processEventsUntil([&] { return model.media().title == "First | Track"; }));
-}
-
 namespace {
 
 // The real /proc readings, counted: each refresh reads the processor exactly once.
@@ -89,6 +54,59 @@ struct CountedIsland {
 };
 
 } // namespace
+
+TEST(IslandOnDesktop, TransportCommandsReachThePlayerAndTheFollowUpRefreshShowsIt)
+{
+    qtTestApplication();
+    FixtureDirectory dir;
+    const auto mpv = startMpv({
+        makeTrack(dir.path() / "first.ogg", QStringLiteral("First | Track"), QStringLiteral("Band")),
+        makeTrack(dir.path() / "second.ogg", QStringLiteral("NO"), QStringLiteral("Band")),
+    });
+    ASSERT_FALSE(mpv->busName().isEmpty());
+
+    // The follow-up refresh runs in virtual time, once the player has told the platform what
+    // the command did: a loaded player may take longer than the delay to say it.
+    VirtualScheduler time;
+    CountedIsland island(&time);
+    auto& model = island.model;
+    const auto nowPlaying = [&] {
+        return MediaService::parse(island.ports.scripts.execute(PlayerScripts::musicStatus)->stringValue).value_or(MediaSnapshot {});
+    };
+    // The first refresh comes before the bus has answered; the next one shows the player.
+    ASSERT_TRUE(processEventsUntil([&] { return island.platform.isSettled(); }));
+    model.refreshUseful();
+    ASSERT_TRUE(model.media().hasSession);
+    EXPECT_EQ(model.media().title, "First | Track");
+
+    // Only the follow-up refresh, 0.2 s after the command, reads what changed: nothing else
+    // refreshes a collapsed island.
+    int changes = 0;
+    model.objectWillChange.subscribe([&] { ++changes; });
+    const auto followUp = [&] {
+        EXPECT_EQ(changes, 0);
+        const int refreshes = island.host.refreshes;
+        time.advance(IslandModel::transportRefreshDelay);
+        EXPECT_EQ(island.host.refreshes, refreshes + 1);
+        changes = 0;
+    };
+    model.next();
+    ASSERT_TRUE(processEventsUntil([&] { return nowPlaying().title == "NO"; }));
+    followUp();
+    EXPECT_EQ(model.media().title, "NO");
+    EXPECT_TRUE(model.media().hasSession); // a track named NO is a track
+
+    model.togglePlayPause();
+    ASSERT_TRUE(processEventsUntil([&] { return !nowPlaying().isPlaying; }));
+    followUp();
+    EXPECT_FALSE(model.media().isPlaying);
+    EXPECT_EQ(playerctl(mpv->busName(), { "status" }), "Paused");
+
+    model.previous();
+    ASSERT_TRUE(processEventsUntil([&] { return nowPlaying().title == "First | Track"; }));
+    followUp();
+    EXPECT_EQ(model.media().title, "First | Track");
+}
 
 TEST(IslandOnDesktop, ExpandedIslandPollsTheRealSystem)
 {
