@@ -330,9 +330,13 @@ void MprisPlayers::propertiesChanged(const QDBusMessage& message)
     if (message.signature() != QLatin1String("sa{sv}as") || arguments.size() != 3)
         return;
     const QString interface = arguments.at(0).toString();
+    const auto sender = message.service();
+    // Read only for a sender whose players are followed.
+    const bool followed = !sender.isEmpty() && std::any_of(players_.begin(), players_.end(), [&](const auto& entry) { return entry.second.owner == sender; });
+    if (!followed || (interface != rootInterface && interface != playerInterface))
+        return;
     const auto changed = readProperties(arguments.at(1), interface == rootInterface ? rootKeys : playerKeys).value_or(QVariantMap());
     const QStringList invalidated = arguments.at(2).toStringList();
-    const auto sender = message.service();
     for (auto& [busName, player] : players_) {
         if (player.owner != sender || sender.isEmpty())
             continue;
@@ -345,8 +349,6 @@ void MprisPlayers::propertiesChanged(const QDBusMessage& message)
                 player.canRaise = canRaise.toBool();
             continue;
         }
-        if (interface != playerInterface)
-            continue;
         switch (player.reading) {
         case Reading::pending:
             break; // its answer, still to come, already holds this change
