@@ -338,7 +338,7 @@ void MprisPlayers::propertiesChanged(const QDBusMessage& message)
     const auto changed = readProperties(arguments.at(1), interface == rootInterface ? rootKeys : playerKeys).value_or(QVariantMap());
     const QStringList invalidated = arguments.at(2).toStringList();
     for (auto& [busName, player] : players_) {
-        if (player.owner != sender || sender.isEmpty())
+        if (player.owner != sender)
             continue;
         if (interface == rootInterface) {
             if (const auto identity = changed.value(QStringLiteral("Identity")); identity.metaType() == QMetaType::fromType<QString>())

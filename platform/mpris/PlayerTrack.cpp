@@ -48,10 +48,10 @@ std::string artUrlOf(const QVariant& value, const std::string& title)
     };
     if (value.metaType() != QMetaType::fromType<QString>())
         return {};
-    const QString* url = static_cast<const QString*>(value.constData());
-    if (std::size_t(url->size()) > ArtUrl::maxDataUrlBytes)
-        return refused(url->size());
-    std::string bytes = url->toStdString();
+    const QString url = value.toString(); // shared with the variant, not copied
+    if (std::size_t(url.size()) > ArtUrl::maxDataUrlBytes)
+        return refused(url.size());
+    std::string bytes = url.toStdString();
     return bytes.size() > ArtUrl::maxDataUrlBytes ? refused(qsizetype(bytes.size())) : bytes;
 }
 
